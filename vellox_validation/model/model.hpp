@@ -1,0 +1,73 @@
+#pragma once
+// Loading and normalising a document: the raw scan, the object reader, the
+// catalog and page list, and the PdfDocument facts.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vellox_validation/error.hpp"
+#include "vellox_validation/limits.hpp"
+#include "vellox_validation/model/pdf_document.hpp"
+#include "vellox_validation/page_tree.hpp"
+#include "vellox_validation/reader/reader.hpp"
+#include "vellox_validation/syntax/syntax.hpp"
+
+namespace vellox {
+
+// Whether an inspection has work to do in a lazy run. Unknown and Required
+// run; an inspector handed NotApplicable returns its empty summary.
+enum class InspectionNeed : std::uint8_t { Required, NotApplicable, Unknown };
+
+constexpr bool should_run(InspectionNeed need) { return need != InspectionNeed::NotApplicable; }
+
+struct ValidationPreparation {
+  PdfDocument normalized;
+  reader::Document document;
+  syntax::RawScanIndex raw_scan;
+  // Absent when there is no catalog (or the document is encrypted).
+  std::optional<std::vector<PageEntry>> pages;
+  // The input bytes exactly as given; they outlive the preparation.
+  std::span<const std::uint8_t> input;
+
+  Result<std::pair<ValidationPreparation, syntax::SyntaxSummary>> with_syntax(const SafetyLimits& limits) &&;
+  // The lazy mode's up-front content check: every page's content streams
+  // decode within the limits.
+  Result<void> check_content_limits(const SafetyLimits& limits) const;
+};
+
+namespace model {
+Result<ValidationPreparation> prepare_for_validation(std::span<const std::uint8_t> bytes, const SafetyLimits& limits,
+                                                     bool with_font_summary);
+}  // namespace model
+
+Result<ValidationPreparation> prepare_for_validation_with_font_summary(std::span<const std::uint8_t> bytes,
+                                                                       const SafetyLimits& limits);
+Result<ValidationPreparation> prepare_for_validation_without_font_summary(std::span<const std::uint8_t> bytes,
+                                                                         const SafetyLimits& limits);
+
+// The reference text of an object, as messages quote it and as the
+// document-information rules compare it.
+std::string object_comparison_text(const reader::Object& object);
+
+// ASCIIHexDecode by hand (only when the stream's Filter is that one name):
+// nothing for other streams, the bytes, or an error text.
+std::optional<std::expected<std::vector<std::uint8_t>, std::string>> decode_ascii_hex_stream(
+    const reader::Object& stream, std::uint64_t limit);
+
+// What every inspector reads. One per run.
+struct InspectionContext {
+  const ValidationPreparation& preparation;
+  const SafetyLimits& limits;
+  ValidationProfile profile;
+
+  const reader::Document& document() const { return preparation.document; }
+  std::span<const std::uint8_t> input() const { return preparation.input; }
+  const PdfDocument& normalized() const { return preparation.normalized; }
+};
+
+}  // namespace vellox

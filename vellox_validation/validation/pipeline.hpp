@@ -1,0 +1,56 @@
+#pragma once
+// The driver of a validation run, in its exhaustive and lazy modes.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vellox_validation/error.hpp"
+#include "vellox_validation/limits.hpp"
+#include "vellox_validation/model/model.hpp"
+#include "vellox_validation/report.hpp"
+#include "vellox_validation/validation/inspection.hpp"
+
+namespace vellox {
+
+struct ComplianceResult {
+  bool is_compliant = false;
+  ValidationProfile profile = ValidationProfile::PdfA1b;  // the profile used, given or declared
+};
+
+// Reads at most max_input_size bytes of the file at `path` (raw bytes of an
+// operating-system path).
+std::expected<std::vector<std::uint8_t>, ValidationError> read_file(const std::string& path,
+                                                                   const SafetyLimits& limits);
+
+std::expected<ValidationReport, ValidationError> validate_bytes_with_mode(std::span<const std::uint8_t> bytes,
+                                                                         std::optional<ValidationProfile> profile,
+                                                                         const ValidationOptions& options,
+                                                                         ValidationMode mode);
+
+std::expected<ComplianceResult, ValidationError> validate_bytes_lazy(std::span<const std::uint8_t> bytes,
+                                                                    std::optional<ValidationProfile> profile,
+                                                                    const ValidationOptions& options);
+
+// The profile the document's XMP identification declares.
+std::expected<ValidationProfile, ValidationError> declared_profile(const PdfDocument& document);
+
+// What the stage callback answers after each stage.
+enum class StageAnswer : std::uint8_t { GoOn, Stop };
+using StageCallback =
+    std::function<std::expected<StageAnswer, ValidationError>(InspectionStage, const InspectionSummary&)>;
+
+// Runs the inspectors stage by stage (both modes).
+std::expected<InspectionSummary, ValidationError> into_inspections_with_syntax_staged(
+    const ValidationPreparation& preparation, const syntax::SyntaxSummary& syntax, ValidationProfile profile,
+    const InspectionPlan& plan, const SafetyLimits& limits, const StageCallback& callback);
+
+// Cheap tests that already show non-conformance in a lazy run.
+bool has_preflight_failure(const ValidationPreparation& preparation, const syntax::SyntaxSummary& syntax,
+                           ValidationProfile profile);
+
+}  // namespace vellox

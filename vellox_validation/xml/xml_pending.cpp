@@ -1,0 +1,2 @@
+// Placeholder until the XML reader lands.
+namespace vellox::xml {}
