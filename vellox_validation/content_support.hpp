@@ -25,6 +25,14 @@ struct SelectedColorSpace {
   std::string context;
 };
 
+// The font in force after `Tf`: the resource as found, where it was found,
+// and its identity.
+struct SelectedFont {
+  ResourceKey key = ResourceKey::direct({});
+  reader::Object object;
+  std::string description;
+};
+
 // One `gs` operator: the resource and a copy of its dictionary.
 struct ExtGStateUse {
   ResourceKey key = ResourceKey::direct({});

@@ -1,6 +1,10 @@
 #include "vellox_validation/forms.hpp"
 
-namespace vellox::forms {
+#include "vellox_validation/validation/collector.hpp"
+
+namespace vellox {
+
+namespace forms {
 
 Result<FormSummary> inspect(const InspectionContext& context, InspectionNeed need) {
   (void)context;
@@ -8,4 +12,11 @@ Result<FormSummary> inspect(const InspectionContext& context, InspectionNeed nee
   return FormSummary{};
 }
 
-}  // namespace vellox::forms
+}  // namespace forms
+
+void validate_forms(const FormSummary& summary, ValidationFailures& failures) {
+  aggregate_failures(summary.invalid_need_appearances, "PDFA1B-ACROFORM-NEED-APPEARANCES-001", failures);
+  aggregate_failures(summary.widgets_without_appearances, "PDFA1B-WIDGET-APPEARANCE-001", failures);
+}
+
+}  // namespace vellox

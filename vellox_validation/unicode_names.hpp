@@ -1,12 +1,20 @@
 #pragma once
 // Glyph names and Unicode values.
 
+#include <vector>
+
 #include "vellox_validation/error.hpp"
 #include "vellox_validation/model/model.hpp"
+#include "vellox_validation/report.hpp"
 
 namespace vellox {
 
-struct UnicodeNameSummary {};
+// Names in page resources that are not valid UTF-8.
+struct UnicodeNameSummary {
+  std::vector<RuleFailure> failures;
+
+  friend bool operator==(const UnicodeNameSummary&, const UnicodeNameSummary&) = default;
+};
 
 namespace unicode_names {
 
