@@ -1,0 +1,89 @@
+#pragma once
+// The PDF/A and PDF/UA identification rules, and the PDF/A-1 consistency of
+// the document information dictionary with the XMP metadata (ISO 19005-1
+// 6.7.3), with the date comparison it needs.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vellox_validation/limits.hpp"
+#include "vellox_validation/model/pdf_document.hpp"
+#include "vellox_validation/report.hpp"
+
+namespace vellox::metadata {
+
+// The identification properties that must hold exactly one value.
+enum class DeclaredProperty : std::uint8_t { PdfaPart, PdfaConformance, PdfuaPart };
+
+// Nothing when `values` holds exactly one value that matches `profile`;
+// otherwise the failure (category Metadata) with `rule_id`. `values` absent
+// means there is no XMP at all.
+std::optional<ValidationFailure> require_single_declared_value(const std::vector<std::string>* values,
+                                                               ValidationProfile profile, DeclaredProperty property,
+                                                               std::string_view rule_id,
+                                                               std::optional<PdfObjectId> object_id);
+
+// PDF/A: the prefix rules in ascending test number (with XMP), then
+// ID-SCHEMA, or ID-PART and the conformance rule.
+void validate_pdfa_identification(ValidationProfile profile, const PdfDocument& document,
+                                  ValidationFailures& failures);
+// PDF/UA-1: ID-SCHEMA when the schema is missing, ID-PART in every case, then
+// the prefix rules (with XMP).
+void validate_pdfua_identification(const PdfDocument& document, ValidationFailures& failures);
+
+// One Info-versus-XMP row: when `info` has `key`, fails unless `equivalent`
+// accepts the Info text and the XMP values. The message lists the XMP values.
+void compare_field(const DocumentMetadata& info, std::string_view key, std::span<const std::string> xmp_values,
+                   std::string_view xmp_label, std::string_view rule_id, std::optional<PdfObjectId> object_id,
+                   const std::function<bool(const std::string&, std::span<const std::string>)>& equivalent,
+                   ValidationFailures& failures);
+
+// The eight Info rules of PDF/A-1 (the caller restricts them to PDF/A-1).
+void validate_info_consistency(const PdfDocument& document, ValidationFailures& failures);
+
+// A time zone: a fixed offset east of UTC, or the machine's local zone.
+struct DateZone {
+  std::optional<std::int32_t> fixed_minutes;  // absent: local time
+
+  static DateZone fixed(std::int32_t minutes) { return DateZone{minutes}; }
+  static DateZone local() { return DateZone{}; }
+  bool is_local() const { return !fixed_minutes; }
+  friend bool operator==(const DateZone&, const DateZone&) = default;
+};
+
+// Julian before 15 October 1582 and Gregorian from then on, or Gregorian
+// rules for every year.
+enum class CalendarKind : std::uint8_t { JavaGregorian, ProlepticGregorian };
+
+// A calendar date and time. Fields outside their usual ranges carry over
+// (month_index into the year, the others as durations).
+struct ParsedDate {
+  std::int32_t year = 0;
+  std::int32_t month_index = 0;  // month minus one
+  std::int32_t day = 0;
+  std::int32_t hour = 0;
+  std::int32_t minute = 0;
+  std::int32_t second = 0;
+  std::int32_t millisecond = 0;
+  DateZone zone;
+  CalendarKind calendar = CalendarKind::ProlepticGregorian;
+
+  // A PDF date string (ISO 32000-1 7.9.4), "D:YYYYMMDDHHmmSSOHH'mm".
+  static std::optional<ParsedDate> from_pdf(std::string_view text);
+  // An XMP date (ISO 8601 subset of the XMP specification).
+  static std::optional<ParsedDate> from_xmp(std::string_view text);
+  // Milliseconds since 1970-01-01T00:00Z, or nothing when not representable.
+  std::optional<std::int64_t> instant_millis() const;
+
+  friend bool operator==(const ParsedDate&, const ParsedDate&) = default;
+};
+
+// Both texts parse and denote the same instant.
+bool dates_equivalent(std::string_view info_text, std::string_view xmp_text);
+
+}  // namespace vellox::metadata
