@@ -1,2 +1,0 @@
-// Placeholder until the XML reader lands.
-namespace vellox::xml {}
