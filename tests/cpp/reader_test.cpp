@@ -61,6 +61,26 @@ TEST(Reader, LoadsObjectsTrailerAndXref) {
   EXPECT_FALSE(object->decode(100));
 }
 
+TEST(Reader, TransientObjectsMatchKeptOnes) {
+  auto builder = test::minimal_document();
+  builder.add("<< /A [1 2 3 0 R] /B (s) >>");
+  builder.add_stream("/Type /XObject", "data");
+  auto bytes = builder.bytes();
+  auto document = Document::load(std::span<const std::uint8_t>(bytes));
+  ASSERT_TRUE(document);
+  for (std::uint32_t n = 1; n <= 5; ++n) {
+    auto kept = document->object(PdfObjectId{n, 0});
+    auto fresh = document->transient_object(PdfObjectId{n, 0});
+    ASSERT_TRUE(kept && fresh);
+    auto dictionary = kept->is_stream() ? kept->stream_dictionary() : *kept;
+    EXPECT_EQ(fresh->debug_text(), dictionary.debug_text()) << n;
+  }
+  auto fresh = document->transient_object(PdfObjectId{4, 0});
+  EXPECT_EQ(fresh->get("A")->array_item(2).reference_id(), (PdfObjectId{3, 0}));
+  EXPECT_TRUE(document->transient_object(PdfObjectId{5, 0})->is_dictionary());
+  EXPECT_FALSE(document->transient_object(PdfObjectId{6, 0}));
+}
+
 TEST(Reader, RejectsGarbageWithItsMessage) {
   for (std::string input : {std::string(), std::string("garbage bytes"), std::string("%PDF-")}) {
     auto document = Document::load(test::to_bytes(input));

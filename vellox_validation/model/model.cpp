@@ -186,8 +186,10 @@ Result<OutputIntentsSummary> extract_output_intents(const reader::Document& docu
 
 FontSummary summarize_fonts(const reader::Document& document, const SafetyLimits& limits) {
   FontSummary fonts;
+  // Every object is looked at once: parse them afresh instead of having the
+  // reader keep them all.
   for (const auto& entry : document.xref_entries()) {
-    auto object = document.object(entry.id);
+    auto object = document.transient_object(entry.id);
     if (!object) continue;
     auto dictionary = dictionary_based(*object);
     if (!dictionary) continue;

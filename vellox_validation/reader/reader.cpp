@@ -4,8 +4,11 @@
 
 #include "vellox_validation/reader/reader.hpp"
 
+#include <qpdf/Buffer.hh>
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/Constants.h>
 #include <qpdf/Pipeline.hh>
+#include <qpdf/QPDFTokenizer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -379,6 +382,9 @@ struct Document::Impl {
   std::unique_ptr<QPDF> qpdf;
   std::vector<XrefEntry> xref;
   bool content_unavailable = false;
+  // A view of `bytes` for transient parses (made on first use).
+  std::unique_ptr<Buffer> transient_buffer;
+  std::shared_ptr<InputSource> transient_input;
 
   ~Impl() {
     std::lock_guard<std::mutex> lock(destruction_mutex());
@@ -549,9 +555,48 @@ bool Document::contains(PdfObjectId id) const {
 std::optional<Object> Document::object(PdfObjectId id) const {
   if (!contains(id)) return std::nullopt;
   try {
+    // Silenced warnings are still collected; a damaged file can produce one
+    // per object, so do not let them pile up.
+    if (impl_->qpdf->numWarnings() > 1000) impl_->qpdf->getWarnings();
     return ObjectAccess::make(impl_->qpdf->getObject(static_cast<int>(id.object_number), id.generation), true);
   } catch (...) {
     return std::nullopt;
+  }
+}
+
+std::optional<Object> Document::transient_object(PdfObjectId id) const {
+  auto it = std::lower_bound(impl_->xref.begin(), impl_->xref.end(), id,
+                             [](const XrefEntry& e, PdfObjectId wanted) { return e.id < wanted; });
+  if (it == impl_->xref.end() || it->id != id) return std::nullopt;
+  if (it->type != XrefEntry::Type::InUse) return object(id);
+  try {
+    if (!impl_->transient_input) {
+      // The buffer only points at the bytes; it neither copies nor frees them.
+      impl_->transient_buffer = std::make_unique<Buffer>(const_cast<unsigned char*>(impl_->bytes.data()),
+                                                         impl_->bytes.size());
+      impl_->transient_input = std::make_shared<BufferInputSource>("input", impl_->transient_buffer.get(), false);
+    }
+    auto& input = *impl_->transient_input;
+    if (it->offset >= impl_->bytes.size()) return object(id);
+    input.seek(static_cast<qpdf_offset_t>(it->offset), SEEK_SET);
+    QPDFTokenizer tokenizer;
+    // "N G obj" for exactly this object, else let the reader decide.
+    auto number = tokenizer.readToken(impl_->transient_input, "input", true);
+    auto generation = tokenizer.readToken(impl_->transient_input, "input", true);
+    auto keyword = tokenizer.readToken(impl_->transient_input, "input", true);
+    if (number.getType() != QPDFTokenizer::tt_integer || generation.getType() != QPDFTokenizer::tt_integer ||
+        keyword.getType() != QPDFTokenizer::tt_word || keyword.getValue() != "obj" ||
+        number.getValue() != std::to_string(id.object_number) || generation.getValue() != std::to_string(id.generation)) {
+      return object(id);
+    }
+    bool empty = false;
+    QPDFObjectHandle value =
+        QPDFObjectHandle::parse(impl_->transient_input, "input", tokenizer, empty, nullptr, impl_->qpdf.get());
+    impl_->qpdf->getWarnings();
+    if (empty) return Object();
+    return ObjectAccess::make(std::move(value), true);
+  } catch (...) {
+    return object(id);
   }
 }
 

@@ -180,7 +180,14 @@ class Document {
   // without decrypting it.
   std::optional<Object> encrypt_entry() const;
   // The object with this identity when the cross-reference table has it.
+  // The reader keeps every object it has been asked for.
   std::optional<Object> object(PdfObjectId id) const;
+  // The same object parsed afresh and not kept by the reader: for walks
+  // that visit every object once, so that memory does not grow with the
+  // document. A stream comes back as its dictionary (kind Dictionary), and
+  // strings are as stored (not decrypted). Objects inside object streams
+  // are taken from the reader as with `object`.
+  std::optional<Object> transient_object(PdfObjectId id) const;
   bool contains(PdfObjectId id) const;
   // In-use and compressed entries in ascending identity order. The reader
   // does not keep free entries.
