@@ -39,9 +39,10 @@ def test_encrypted_documents(user):
 def test_encrypted_pdfua_permissions():
     allowed = pikepdf.Permissions(accessibility=True)
     denied = pikepdf.Permissions(accessibility=False)
+    # R=3: later revisions always grant the accessibility bit.
     for permissions, expected in ((allowed, 0), (denied, 1)):
-        data = _pikepdf_bytes(_three_pages(), encryption=pikepdf.Encryption(owner="o", user="", R=4,
-                                                                             allow=permissions))
+        data = _pikepdf_bytes(_three_pages(), encryption=pikepdf.Encryption(owner="o", user="", R=3, aes=False,
+                                                                             metadata=False, allow=permissions))
         report = vellox.validate_pdf_bytes(data, profile="ua1")
         assert [f.rule_id for f in report.failures].count("PDFUA1-ENCRYPTION-P-001") == expected
 
@@ -53,7 +54,7 @@ def test_document_facts_match_the_reader():
     reread = pikepdf.open(io.BytesIO(data))
     assert report.document.page_count == len(reread.pages)
     assert report.document.version == reread.pdf_version
-    assert report.document.object_count == len(reread.objects) - 1  # pikepdf lists the null object 0
+    assert report.document.object_count == len(reread.objects)
 
 
 def test_missing_root_is_a_finding():
