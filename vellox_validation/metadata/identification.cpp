@@ -201,6 +201,13 @@ constexpr std::string_view xmp_basic_namespace = "http://ns.adobe.com/xap/1.0/";
 
 // ------------------------------------------------------------ identification
 
+// Prefixes are not checked yet: no findings.
+std::set<std::uint8_t> inspect_identification_prefixes(xml::Node /*root*/, std::string_view /*text*/) { return {}; }
+
+std::set<std::uint8_t> inspect_pdfua_identification_prefixes(xml::Node /*root*/, std::string_view /*text*/) {
+  return {};
+}
+
 std::optional<ValidationFailure> require_single_declared_value(const std::vector<std::string>* values,
                                                                ValidationProfile profile, DeclaredProperty property,
                                                                std::string_view rule_id,

@@ -1,11 +1,13 @@
 #pragma once
-// The PDF/A and PDF/UA identification rules, and the PDF/A-1 consistency of
-// the document information dictionary with the XMP metadata (ISO 19005-1
-// 6.7.3), with the date comparison it needs.
+// The PDF/A and PDF/UA identification properties: the lexical-prefix tests
+// that run while the XMP packet is parsed, the identification rules, and the
+// PDF/A-1 consistency of the document information dictionary with the XMP
+// metadata (ISO 19005-1 6.7.3) with the date comparison it needs.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,8 +16,16 @@
 #include "vellox_validation/limits.hpp"
 #include "vellox_validation/model/pdf_document.hpp"
 #include "vellox_validation/report.hpp"
+#include "vellox_validation/xml/document.hpp"
 
 namespace vellox::metadata {
+
+// Tests 4 to 7: pdfaid:part, conformance, amd, corr with a prefix other than
+// "pdfaid".
+std::set<std::uint8_t> inspect_identification_prefixes(xml::Node root, std::string_view text);
+
+// Tests 3 to 5: pdfuaid:part, amd, corr with a prefix other than "pdfuaid".
+std::set<std::uint8_t> inspect_pdfua_identification_prefixes(xml::Node root, std::string_view text);
 
 // The identification properties that must hold exactly one value.
 enum class DeclaredProperty : std::uint8_t { PdfaPart, PdfaConformance, PdfuaPart };
