@@ -64,7 +64,8 @@ class RawParser {
   RawParser(Bytes bytes, std::size_t position, std::size_t maximum_depth, std::size_t maximum_nodes)
       : bytes_(bytes), position_(position), maximum_depth_(maximum_depth), maximum_nodes_(maximum_nodes) {}
 
-  // Nothing when the value cannot be parsed within the bounds.
+  // Nothing when the value cannot be parsed within the bounds; the position
+  // is then where parsing stopped.
   std::optional<RawValue> parse_value(std::size_t depth = 0);
   void skip_space_and_comments();
   // The keyword followed by a boundary; advances past it when present.
@@ -76,6 +77,8 @@ class RawParser {
   Bytes bytes() const { return bytes_; }
 
  private:
+  bool parse_number_or_reference(RawValue& out);
+
   Bytes bytes_;
   std::size_t position_;
   std::size_t maximum_depth_;
@@ -103,6 +106,11 @@ struct RawObjectLocation {
   bool header_valid = false;
   std::optional<RawStreamLocation> stream;
   std::optional<std::size_t> endobj;
+  // Where the value starts (after "obj"). A value that parsed but was not
+  // kept, because the index had already retained its budget of parsed
+  // nodes, is marked dropped; readers parse it again from value_start.
+  std::size_t value_start = 0;
+  bool value_dropped = false;
 };
 
 struct RawKeywordPositions {
@@ -163,7 +171,8 @@ struct SyntaxSummary {
   bool has_invalid_indirect_object_syntax = false;
 };
 
-// Fails only with TooManyObjects (object headers above max_object_count).
+// Fails only with InputTooLarge and TooManyObjects (object headers above
+// max_object_count).
 Result<RawScanIndex> scan_raw_index(Bytes bytes, const SafetyLimits& limits);
 // A copy the object reader can load when the listed defects are the only
 // obstacles. The rules never look at it.

@@ -1,0 +1,392 @@
+// The scan parser: ISO 32000-1 7.3 objects read from raw bytes. Containers
+// are parsed with an explicit stack, so nesting is bounded only by
+// `maximum_depth` and never by the call stack.
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "vellox_validation/syntax/lexer.hpp"
+
+namespace vellox::syntax {
+
+using namespace detail;
+
+const RawValue* RawValue::dictionary_value(std::string_view key) const {
+  if (kind != Kind::Dictionary) return nullptr;
+  for (auto it = dictionary.rbegin(); it != dictionary.rend(); ++it) {
+    if (it->first == key) return &it->second;
+  }
+  return nullptr;
+}
+
+std::optional<std::size_t> integer(const RawValue& value) {
+  if (value.kind != RawValue::Kind::Integer || value.integer < 0) return std::nullopt;
+  if (value.integer > static_cast<__int128>(std::numeric_limits<std::size_t>::max())) return std::nullopt;
+  return static_cast<std::size_t>(value.integer);
+}
+
+std::optional<std::string> trailer_id(const RawValue& value) {
+  const RawValue* id = value.dictionary_value("ID");
+  if (!id || id->kind != RawValue::Kind::Array) return std::nullopt;
+  std::string bytes;
+  for (const RawValue& element : id->array) {
+    if (element.kind == RawValue::Kind::String) bytes += element.string.bytes;
+  }
+  return bytes;
+}
+
+void RawParser::skip_space_and_comments() { position_ = detail::skip_space_and_comments(bytes_, position_); }
+
+bool RawParser::consume_keyword(std::string_view keyword) {
+  if (!bytes_equal_at(bytes_, position_, keyword) || !is_pdf_boundary(bytes_, position_ + keyword.size())) {
+    return false;
+  }
+  position_ += keyword.size();
+  return true;
+}
+
+namespace {
+
+// A run of non-boundary bytes (at least one byte, so that a stray delimiter
+// such as ')' cannot stall the caller).
+RawValue other_token(Bytes bytes, std::size_t& position) {
+  ++position;
+  while (position < bytes.size() && !is_boundary_byte(bytes[position])) ++position;
+  RawValue value;
+  value.kind = RawValue::Kind::Other;
+  return value;
+}
+
+void parse_name(Bytes bytes, std::size_t& position, RawValue& out) {
+  ++position;  // '/'
+  std::string name;
+  while (position < bytes.size() && !is_boundary_byte(bytes[position])) {
+    std::uint8_t b = bytes[position];
+    if (b == '#' && position + 2 < bytes.size() && is_hex(bytes[position + 1]) && is_hex(bytes[position + 2])) {
+      name.push_back(static_cast<char>(hex_value(bytes[position + 1]) << 4 | hex_value(bytes[position + 2])));
+      position += 3;
+    } else {
+      name.push_back(static_cast<char>(b));
+      ++position;
+    }
+  }
+  out = RawValue{};
+  out.kind = RawValue::Kind::Name;
+  out.name = std::move(name);
+}
+
+bool parse_hex_string(Bytes bytes, std::size_t& position, RawValue& out) {
+  ++position;  // '<'
+  const std::uint8_t* start = bytes.data() + position;
+  const void* close = std::memchr(start, '>', bytes.size() - position);
+  if (!close) {
+    position = bytes.size();
+    return false;
+  }
+  const std::uint8_t* end = static_cast<const std::uint8_t*>(close);
+  RawValue::String s;
+  s.is_hex = true;
+  s.bytes.reserve(static_cast<std::size_t>(end - start) / 2 + 1);
+  int high = -1;
+  for (const std::uint8_t* p = start; p != end; ++p) {
+    if (is_white(*p)) continue;
+    ++s.hex_count;
+    if (!is_hex(*p)) s.contains_only_hex = false;
+    // A non-hex byte reads as the nibble 0.
+    std::uint8_t nibble = hex_value(*p);
+    if (high < 0) {
+      high = nibble;
+    } else {
+      s.bytes.push_back(static_cast<char>(high << 4 | nibble));
+      high = -1;
+    }
+  }
+  if (high >= 0) s.bytes.push_back(static_cast<char>(high << 4));
+  s.decoded_length = s.bytes.size();
+  position = static_cast<std::size_t>(end - bytes.data()) + 1;
+  out = RawValue{};
+  out.kind = RawValue::Kind::String;
+  out.string = std::move(s);
+  return true;
+}
+
+bool parse_literal_string(Bytes bytes, std::size_t& position, std::size_t maximum_depth, RawValue& out) {
+  const std::size_t size = bytes.size();
+  ++position;  // '('
+  std::size_t nesting = 1;
+  if (nesting > maximum_depth) return false;
+  std::string s;
+  while (position < size) {
+    std::uint8_t b = bytes[position];
+    switch (b) {
+      case '(':
+        if (++nesting > maximum_depth) return false;
+        s.push_back('(');
+        ++position;
+        break;
+      case ')':
+        ++position;
+        if (--nesting == 0) {
+          out = RawValue{};
+          out.kind = RawValue::Kind::String;
+          out.string.decoded_length = s.size();
+          out.string.bytes = std::move(s);
+          return true;
+        }
+        s.push_back(')');
+        break;
+      case '\r':
+      case '\n':
+        // ISO 32000-1 7.3.4.2: an unescaped EOL marker reads as one LF.
+        position += eol_length_at(bytes, position);
+        s.push_back('\n');
+        break;
+      case '\\': {
+        ++position;
+        if (position >= size) return false;
+        std::uint8_t e = bytes[position];
+        switch (e) {
+          case 'n': s.push_back('\n'); ++position; break;
+          case 'r': s.push_back('\r'); ++position; break;
+          case 't': s.push_back('\t'); ++position; break;
+          case 'b': s.push_back('\b'); ++position; break;
+          case 'f': s.push_back('\f'); ++position; break;
+          case '\r':
+          case '\n': position += eol_length_at(bytes, position); break;
+          default:
+            if (e >= '0' && e <= '7') {
+              unsigned value = 0;
+              for (int i = 0; i < 3 && position < size && bytes[position] >= '0' && bytes[position] <= '7'; ++i) {
+                value = value * 8 + (bytes[position] - '0');
+                ++position;
+              }
+              s.push_back(static_cast<char>(value & 0xFF));
+            } else {
+              s.push_back(static_cast<char>(e));
+              ++position;
+            }
+        }
+        break;
+      }
+      default: {
+        // Copy the run of ordinary bytes in one go.
+        std::size_t run = position + 1;
+        while (run < size) {
+          std::uint8_t c = bytes[run];
+          if (c == '(' || c == ')' || c == '\\' || c == '\r' || c == '\n') break;
+          ++run;
+        }
+        s.append(reinterpret_cast<const char*>(bytes.data() + position), run - position);
+        position = run;
+      }
+    }
+  }
+  return false;
+}
+
+// A token of ISO 32000-1 7.3.3 read as a signed 128-bit integer; nothing
+// when it does not fit.
+std::optional<__int128> to_int128(std::string_view token) {
+  bool negative = false;
+  if (!token.empty() && (token.front() == '+' || token.front() == '-')) {
+    negative = token.front() == '-';
+    token.remove_prefix(1);
+  }
+  using U = unsigned __int128;
+  const U limit = negative ? (U(1) << 127) : (U(1) << 127) - 1;
+  U magnitude = 0;
+  for (char c : token) {
+    U digit = static_cast<U>(c - '0');
+    if (magnitude > (limit - digit) / 10) return std::nullopt;
+    magnitude = magnitude * 10 + digit;
+  }
+  if (negative) return magnitude == (U(1) << 127) ? std::numeric_limits<__int128>::min() : -static_cast<__int128>(magnitude);
+  return static_cast<__int128>(magnitude);
+}
+
+double to_real(std::string_view token) {
+  bool negative = !token.empty() && token.front() == '-';
+  if (!token.empty() && token.front() == '+') token.remove_prefix(1);
+  double value = 0.0;
+  auto [ptr, ec] = std::from_chars(token.data(), token.data() + token.size(), value, std::chars_format::fixed);
+  if (ec == std::errc::result_out_of_range) {
+    // Too many digits for a double: overflow when the integer part is not
+    // zero, otherwise a value too small for a normal double.
+    std::string_view digits = token.substr(negative ? 1 : 0);
+    std::size_t dot = digits.find('.');
+    std::string_view integer_part = digits.substr(0, dot);
+    bool large = integer_part.find_first_not_of('0') != std::string_view::npos;
+    if (large) {
+      value = std::numeric_limits<double>::infinity();
+    } else {
+      bool nonzero = digits.find_first_not_of("0.") != std::string_view::npos;
+      value = nonzero ? std::numeric_limits<double>::denorm_min() : 0.0;
+    }
+    if (negative) value = -value;
+  }
+  (void)ptr;
+  return value;
+}
+
+}  // namespace
+
+std::optional<RawValue> RawParser::parse_value(std::size_t depth) {
+  struct Frame {
+    RawValue container;
+    std::string key;
+    std::size_t depth;
+  };
+  std::vector<Frame> stack;
+  const std::size_t size = bytes_.size();
+  RawValue value;
+  std::size_t current_depth = depth;
+
+  for (;;) {
+    // One value at `current_depth`.
+    if (current_depth > maximum_depth_ || nodes_ >= maximum_nodes_) return std::nullopt;
+    ++nodes_;
+    skip_space_and_comments();
+    if (position_ >= size) return std::nullopt;
+    bool opened = false;
+    std::uint8_t b = bytes_[position_];
+    switch (b) {
+      case '(':
+        if (!parse_literal_string(bytes_, position_, maximum_depth_, value)) return std::nullopt;
+        break;
+      case '<':
+        if (position_ + 1 < size && bytes_[position_ + 1] == '<') {
+          position_ += 2;
+          stack.push_back(Frame{RawValue{}, {}, current_depth});
+          stack.back().container.kind = RawValue::Kind::Dictionary;
+          opened = true;
+        } else if (!parse_hex_string(bytes_, position_, value)) {
+          return std::nullopt;
+        }
+        break;
+      case '[':
+        ++position_;
+        stack.push_back(Frame{RawValue{}, {}, current_depth});
+        stack.back().container.kind = RawValue::Kind::Array;
+        opened = true;
+        break;
+      case '/':
+        parse_name(bytes_, position_, value);
+        break;
+      case 't':
+      case 'f':
+      case 'n':
+        if (consume_keyword("true") || consume_keyword("false")) {
+          value = RawValue{};
+          value.kind = RawValue::Kind::Boolean;
+        } else if (consume_keyword("null")) {
+          value = RawValue{};
+        } else {
+          value = other_token(bytes_, position_);
+        }
+        break;
+      default:
+        if (b == '+' || b == '-' || b == '.' || is_digit(b)) {
+          if (!parse_number_or_reference(value)) return std::nullopt;
+        } else {
+          value = other_token(bytes_, position_);
+        }
+    }
+
+    // Attach the finished value to the open containers, closing those whose
+    // end follows, until the next element has to be parsed.
+    bool have_value = !opened;
+    for (;;) {
+      if (stack.empty()) return value;
+      Frame& top = stack.back();
+      if (have_value) {
+        if (top.container.kind == RawValue::Kind::Array) {
+          top.container.array.push_back(std::move(value));
+        } else {
+          top.container.dictionary.emplace_back(std::move(top.key), std::move(value));
+        }
+        have_value = false;
+      }
+      skip_space_and_comments();
+      if (position_ >= size) return std::nullopt;
+      std::uint8_t c = bytes_[position_];
+      if (top.container.kind == RawValue::Kind::Array) {
+        if (c == ']') {
+          ++position_;
+          value = std::move(top.container);
+          stack.pop_back();
+          have_value = true;
+          continue;
+        }
+      } else {
+        if (c == '>' && position_ + 1 < size && bytes_[position_ + 1] == '>') {
+          position_ += 2;
+          value = std::move(top.container);
+          stack.pop_back();
+          have_value = true;
+          continue;
+        }
+        if (c != '/') return std::nullopt;
+        RawValue key;
+        parse_name(bytes_, position_, key);
+        top.key = std::move(key.name);
+      }
+      current_depth = top.depth + 1;
+      break;
+    }
+  }
+}
+
+bool RawParser::parse_number_or_reference(RawValue& out) {
+  const std::size_t size = bytes_.size();
+  const std::size_t start = position_;
+  std::size_t p = position_;
+  if (bytes_[p] == '+' || bytes_[p] == '-') ++p;
+  bool dot = false;
+  std::size_t digits = 0;
+  while (p < size) {
+    std::uint8_t c = bytes_[p];
+    if (is_digit(c)) {
+      ++digits;
+    } else if (c == '.' && !dot) {
+      dot = true;
+    } else {
+      break;
+    }
+    ++p;
+  }
+  if (digits == 0) {
+    position_ = p;
+    return false;
+  }
+  std::string_view token(reinterpret_cast<const char*>(bytes_.data() + start), p - start);
+  if (!dot) {
+    // "N G R": an indirect reference (ISO 32000-1 7.3.10).
+    std::size_t g = detail::skip_space_and_comments(bytes_, p);
+    if (g > p) {
+      if (auto generation = digit_run(bytes_, g)) {
+        std::size_t r = detail::skip_space_and_comments(bytes_, generation->end);
+        if (r < size && bytes_[r] == 'R' && is_pdf_boundary(bytes_, r + 1)) {
+          position_ = r + 1;
+          out = RawValue{};
+          out.kind = RawValue::Kind::Reference;
+          return true;
+        }
+      }
+    }
+  }
+  position_ = p;
+  out = RawValue{};
+  if (dot) {
+    out.kind = RawValue::Kind::Real;
+    out.real = to_real(token);
+  } else if (auto integer = to_int128(token)) {
+    out.kind = RawValue::Kind::Integer;
+    out.integer = *integer;
+  } else {
+    out.kind = RawValue::Kind::Other;
+  }
+  return true;
+}
+
+}  // namespace vellox::syntax
