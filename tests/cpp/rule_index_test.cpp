@@ -46,7 +46,7 @@ TEST(RuleIndex, HasEveryRuleOnceWithAWellFormedIdentifier) {
   EXPECT_EQ(find_rule("PDFA2B-FONT-TYPE-001"), nullptr);
 }
 
-TEST(RuleIndex, EveryEmittedRuleIsIndexedForItsProfileWithItsCategory) {
+TEST(RuleIndex, TheCollectorEmitsExactlyTheIndexedRulesOfEachProfile) {
   for (ValidationProfile profile : all_profiles) {
     SCOPED_TRACE(profile.as_str());
     std::map<std::string, FailureCategory> rules = emitted(profile);
@@ -56,13 +56,11 @@ TEST(RuleIndex, EveryEmittedRuleIsIndexedForItsProfileWithItsCategory) {
       EXPECT_TRUE(entry->profiles.contains(profile)) << rule_id;
       EXPECT_EQ(entry->category, category) << rule_id;
     }
-    // What the index lists for the profile and the collector never emits can
-    // only belong to the byte-level rooms whose rule functions live
-    // elsewhere.
+    // And everything the index lists for the profile is reachable.
     for (const RuleIndexEntry& entry : rule_index()) {
-      if (!entry.profiles.contains(profile) || rules.contains(std::string(entry.rule_id))) continue;
-      EXPECT_TRUE(entry.area == RuleArea::FileStructure || entry.area == RuleArea::StreamsAndLimits)
-          << entry.rule_id << " is indexed for the profile but never emitted";
+      if (entry.profiles.contains(profile)) {
+        EXPECT_TRUE(rules.contains(std::string(entry.rule_id))) << entry.rule_id << " is never emitted";
+      }
     }
   }
 }
