@@ -39,7 +39,7 @@ void validate_graphics(ValidationProfile profile, const GraphicsSummary& summary
     join(summary.fill_alpha, "PDFA1B-EXTGSTATE-FILL-ALPHA-001");
   } else {
     // Without an output intent, transparency needs a blending colour space
-    // of its own (ISO 19005-2 6.2.10).
+    // of its own.
     if (!output_color_space) join(summary.pages_with_transparency_missing_cs, "PDFA1B-TRANSPARENCY-GROUP-CS-001");
     join(summary.extgstate_htp, "PDFA1B-EXTGSTATE-HTP-001");
     join(summary.halftone_types, "PDFA1B-HALFTONE-TYPE-001");

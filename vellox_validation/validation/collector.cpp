@@ -203,7 +203,7 @@ class Collector {
   }
 
   // Marked content with MCIDs inside a form XObject belongs to one structure
-  // parent, so the form may be painted only once (ISO 14289-1 7.1).
+  // parent, so the form may be painted only once.
   void pdfua_form_structure() {
     for (const auto& [id, use] : s_.content.form_xobjects) {
       if (!use.contains_mcid || use.references < 2) continue;
@@ -353,7 +353,7 @@ class Collector {
       push_metadata(f_, "PDFA1B-METADATA-STRUCTURE-001",
                     "catalog Metadata must resolve to a stream with /Type /Metadata and /Subtype /XML", d_);
     }
-    // The packet must be readable without decoding (ISO 19005-1 6.7.2).
+    // The packet must be readable without decoding any filter.
     if (d_.catalog_metadata.is_stream && d_.catalog_metadata.has_filter) {
       push_metadata(f_, "PDFA1B-METADATA-FILTER-001", "the catalog metadata stream dictionary contains a Filter key",
                     d_);
