@@ -48,13 +48,14 @@ TEST(IccHeader, ParseAndProfileTests) {
 TEST(Normalize, DocumentFacts) {
   auto builder = test::minimal_document(2);
   builder.add("<< /Title <FEFF00480069> /Author (Ann) /Subject 12.5 /Keywords 3.0 /Creator true /Producer [1 /N (s)]"
-              " /CreationDate 8 0 R /ModDate null /Other (x) >>");
+              " /CreationDate 8 0 R /ModDate 9 0 R /Other (x) >>");
   builder.add("<< /Type /OutputIntent /S /GTS_PDFA1 /DestOutputProfile 7 0 R >>");
   std::string icc(128, '\0');
   icc.replace(8, 2, "\x02\x10");
   icc.replace(12, 8, "mntrRGB ");
   builder.add_stream("/N 3", icc);
   builder.add("(D:20240101)");
+  builder.add("null");
   builder.set(1, "<< /Type /Catalog /Pages 2 0 R /Metadata << /Type /Metadata >> /OutputIntents [6 0 R] >>");
   builder.trailer_extra += " /Info 5 0 R";
   auto prepared = prepare(builder.bytes());
@@ -62,7 +63,7 @@ TEST(Normalize, DocumentFacts) {
   const PdfDocument& d = prepared->normalized;
   EXPECT_EQ(d.version, "1.7");
   EXPECT_EQ(d.page_count, 2u);
-  EXPECT_EQ(d.object_count, 8u);
+  EXPECT_EQ(d.object_count, 9u);
   EXPECT_TRUE(d.catalog_present);
   EXPECT_EQ(d.catalog_reference, (PdfObjectId{1, 0}));
   EXPECT_EQ(d.trailer_keys, (std::vector<std::string>{"ID", "Info", "Root", "Size"}));

@@ -61,7 +61,9 @@ Result<void> extract_info(const reader::Document& document, const SafetyLimits& 
     if (!value) continue;
     auto entry = resolve_optional(&document, *value, limits.max_reference_depth);
     if (!entry) return std::unexpected(entry.error());
-    if (!entry->has_value()) continue;
+    // A reference to a null (or missing) object is a null value, and a null
+    // value is the same as no entry (ISO 32000-1 7.3.9).
+    if (!entry->has_value() || (*entry)->is_null()) continue;
     out.info.emplace(std::string(key), object_text(**entry));
   }
   return {};
