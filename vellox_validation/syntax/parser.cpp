@@ -20,6 +20,73 @@ const RawValue* RawValue::dictionary_value(std::string_view key) const {
   return nullptr;
 }
 
+namespace {
+
+bool has_children(const RawValue& value) { return !value.array.empty() || !value.dictionary.empty(); }
+
+// Everything but the children.
+void copy_scalar_parts(const RawValue& from, RawValue& to) {
+  to.kind = from.kind;
+  to.integer = from.integer;
+  to.real = from.real;
+  to.name = from.name;
+  to.string = from.string;
+}
+
+}  // namespace
+
+RawValue::RawValue(const RawValue& other) {
+  copy_scalar_parts(other, *this);
+  std::vector<std::pair<const RawValue*, RawValue*>> work{{&other, this}};
+  while (!work.empty()) {
+    auto [from, to] = work.back();
+    work.pop_back();
+    // Reserved up front, so the addresses queued below stay valid.
+    to->array.reserve(from->array.size());
+    to->dictionary.reserve(from->dictionary.size());
+    for (const RawValue& child : from->array) {
+      copy_scalar_parts(child, to->array.emplace_back());
+      if (has_children(child)) work.emplace_back(&child, &to->array.back());
+    }
+    for (const auto& [key, child] : from->dictionary) {
+      auto& pair = to->dictionary.emplace_back(key, RawValue{});
+      copy_scalar_parts(child, pair.second);
+      if (has_children(child)) work.emplace_back(&child, &pair.second);
+    }
+  }
+}
+
+RawValue& RawValue::operator=(const RawValue& other) {
+  if (this != &other) {
+    RawValue copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+RawValue::~RawValue() {
+  if (!has_children(*this)) return;
+  // Detach grandchildren before their parents go, so that each destructor
+  // runs on a value without children.
+  std::vector<RawValue> pending;
+  auto detach = [&pending](RawValue& value) {
+    for (RawValue& child : value.array) {
+      if (has_children(child)) pending.push_back(std::move(child));
+    }
+    for (auto& pair : value.dictionary) {
+      if (has_children(pair.second)) pending.push_back(std::move(pair.second));
+    }
+    value.array.clear();
+    value.dictionary.clear();
+  };
+  detach(*this);
+  while (!pending.empty()) {
+    RawValue value = std::move(pending.back());
+    pending.pop_back();
+    detach(value);
+  }
+}
+
 std::optional<std::size_t> integer(const RawValue& value) {
   if (value.kind != RawValue::Kind::Integer || value.integer < 0) return std::nullopt;
   if (value.integer > static_cast<__int128>(std::numeric_limits<std::size_t>::max())) return std::nullopt;

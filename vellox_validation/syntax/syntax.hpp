@@ -54,6 +54,16 @@ struct RawValue {
 
   // The value of the last pair with this key (Dictionary only).
   const RawValue* dictionary_value(std::string_view key) const;
+
+  // Copying and destruction walk nested values with an explicit stack, so
+  // a value nested as deeply as the parser allowed never exhausts the call
+  // stack.
+  RawValue() = default;
+  RawValue(const RawValue& other);
+  RawValue(RawValue&& other) noexcept = default;
+  RawValue& operator=(const RawValue& other);
+  RawValue& operator=(RawValue&& other) noexcept = default;
+  ~RawValue();
 };
 
 // The value of an Integer that fits in an unsigned size.
