@@ -24,6 +24,16 @@ namespace {
 
 bool has_children(const RawValue& value) { return !value.array.empty() || !value.dictionary.empty(); }
 
+bool has_grandchildren(const RawValue& value) {
+  for (const RawValue& child : value.array) {
+    if (has_children(child)) return true;
+  }
+  for (const auto& pair : value.dictionary) {
+    if (has_children(pair.second)) return true;
+  }
+  return false;
+}
+
 // Everything but the children.
 void copy_scalar_parts(const RawValue& from, RawValue& to) {
   to.kind = from.kind;
@@ -65,16 +75,16 @@ RawValue& RawValue::operator=(const RawValue& other) {
 }
 
 RawValue::~RawValue() {
-  if (!has_children(*this)) return;
-  // Detach grandchildren before their parents go, so that each destructor
-  // runs on a value without children.
+  if (!has_grandchildren(*this)) return;
+  // Detach deeper levels before their parents go, so that each destructor
+  // that runs sees at most one level of children below it.
   std::vector<RawValue> pending;
   auto detach = [&pending](RawValue& value) {
     for (RawValue& child : value.array) {
-      if (has_children(child)) pending.push_back(std::move(child));
+      if (has_grandchildren(child)) pending.push_back(std::move(child));
     }
     for (auto& pair : value.dictionary) {
-      if (has_children(pair.second)) pending.push_back(std::move(pair.second));
+      if (has_grandchildren(pair.second)) pending.push_back(std::move(pair.second));
     }
     value.array.clear();
     value.dictionary.clear();
@@ -115,19 +125,33 @@ bool RawParser::consume_keyword(std::string_view keyword) {
 
 namespace {
 
-// A run of non-boundary bytes (at least one byte, so that a stray delimiter
-// such as ')' cannot stall the caller).
-RawValue other_token(Bytes bytes, std::size_t& position) {
-  ++position;
-  while (position < bytes.size() && !is_boundary_byte(bytes[position])) ++position;
-  RawValue value;
-  value.kind = RawValue::Kind::Other;
-  return value;
+// Makes a (possibly moved-from) value a fresh one of `kind` without
+// building a temporary.
+void reset(RawValue& value, RawValue::Kind kind) {
+  value.kind = kind;
+  value.integer = 0;
+  value.real = 0.0;
+  value.name.clear();
+  value.string.bytes.clear();
+  value.string.decoded_length = 0;
+  value.string.is_hex = false;
+  value.string.hex_count = 0;
+  value.string.contains_only_hex = true;
+  if (!value.array.empty()) value.array.clear();
+  if (!value.dictionary.empty()) value.dictionary.clear();
 }
 
-void parse_name(Bytes bytes, std::size_t& position, RawValue& out) {
+// A run of non-boundary bytes (at least one byte, so that a stray delimiter
+// such as ')' cannot stall the caller).
+void other_token(Bytes bytes, std::size_t& position, RawValue& out) {
+  ++position;
+  while (position < bytes.size() && !is_boundary_byte(bytes[position])) ++position;
+  reset(out, RawValue::Kind::Other);
+}
+
+void parse_name_bytes(Bytes bytes, std::size_t& position, std::string& name) {
   ++position;  // '/'
-  std::string name;
+  name.clear();
   while (position < bytes.size() && !is_boundary_byte(bytes[position])) {
     std::uint8_t b = bytes[position];
     if (b == '#' && position + 2 < bytes.size() && is_hex(bytes[position + 1]) && is_hex(bytes[position + 2])) {
@@ -138,9 +162,11 @@ void parse_name(Bytes bytes, std::size_t& position, RawValue& out) {
       ++position;
     }
   }
-  out = RawValue{};
-  out.kind = RawValue::Kind::Name;
-  out.name = std::move(name);
+}
+
+void parse_name(Bytes bytes, std::size_t& position, RawValue& out) {
+  reset(out, RawValue::Kind::Name);
+  parse_name_bytes(bytes, position, out.name);
 }
 
 bool parse_hex_string(Bytes bytes, std::size_t& position, RawValue& out) {
@@ -172,8 +198,7 @@ bool parse_hex_string(Bytes bytes, std::size_t& position, RawValue& out) {
   if (high >= 0) s.bytes.push_back(static_cast<char>(high << 4));
   s.decoded_length = s.bytes.size();
   position = static_cast<std::size_t>(end - bytes.data()) + 1;
-  out = RawValue{};
-  out.kind = RawValue::Kind::String;
+  reset(out, RawValue::Kind::String);
   out.string = std::move(s);
   return true;
 }
@@ -195,8 +220,7 @@ bool parse_literal_string(Bytes bytes, std::size_t& position, std::size_t maximu
       case ')':
         ++position;
         if (--nesting == 0) {
-          out = RawValue{};
-          out.kind = RawValue::Kind::String;
+          reset(out, RawValue::Kind::String);
           out.string.decoded_length = s.size();
           out.string.bytes = std::move(s);
           return true;
@@ -259,6 +283,12 @@ std::optional<__int128> to_int128(std::string_view token) {
   if (!token.empty() && (token.front() == '+' || token.front() == '-')) {
     negative = token.front() == '-';
     token.remove_prefix(1);
+  }
+  if (token.size() <= 18) {
+    // Fits in 64 bits whatever the digits.
+    std::int64_t v = 0;
+    for (char c : token) v = v * 10 + (c - '0');
+    return negative ? -static_cast<__int128>(v) : static_cast<__int128>(v);
   }
   using U = unsigned __int128;
   const U limit = negative ? (U(1) << 127) : (U(1) << 127) - 1;
@@ -344,19 +374,18 @@ std::optional<RawValue> RawParser::parse_value(std::size_t depth) {
       case 'f':
       case 'n':
         if (consume_keyword("true") || consume_keyword("false")) {
-          value = RawValue{};
-          value.kind = RawValue::Kind::Boolean;
+          reset(value, RawValue::Kind::Boolean);
         } else if (consume_keyword("null")) {
-          value = RawValue{};
+          reset(value, RawValue::Kind::Null);
         } else {
-          value = other_token(bytes_, position_);
+          other_token(bytes_, position_, value);
         }
         break;
       default:
         if (b == '+' || b == '-' || b == '.' || is_digit(b)) {
           if (!parse_number_or_reference(value)) return std::nullopt;
         } else {
-          value = other_token(bytes_, position_);
+          other_token(bytes_, position_, value);
         }
     }
 
@@ -394,9 +423,7 @@ std::optional<RawValue> RawParser::parse_value(std::size_t depth) {
           continue;
         }
         if (c != '/') return std::nullopt;
-        RawValue key;
-        parse_name(bytes_, position_, key);
-        top.key = std::move(key.name);
+        parse_name_bytes(bytes_, position_, top.key);
       }
       current_depth = top.depth + 1;
       break;
@@ -435,23 +462,21 @@ bool RawParser::parse_number_or_reference(RawValue& out) {
         std::size_t r = detail::skip_space_and_comments(bytes_, generation->end);
         if (r < size && bytes_[r] == 'R' && is_pdf_boundary(bytes_, r + 1)) {
           position_ = r + 1;
-          out = RawValue{};
-          out.kind = RawValue::Kind::Reference;
+          reset(out, RawValue::Kind::Reference);
           return true;
         }
       }
     }
   }
   position_ = p;
-  out = RawValue{};
   if (dot) {
-    out.kind = RawValue::Kind::Real;
+    reset(out, RawValue::Kind::Real);
     out.real = to_real(token);
   } else if (auto integer = to_int128(token)) {
-    out.kind = RawValue::Kind::Integer;
+    reset(out, RawValue::Kind::Integer);
     out.integer = *integer;
   } else {
-    out.kind = RawValue::Kind::Other;
+    reset(out, RawValue::Kind::Other);
   }
   return true;
 }

@@ -27,35 +27,6 @@ namespace {
 // inspection, so memory stays bounded whatever the input holds.
 constexpr std::size_t retained_node_budget = std::size_t{1} << 18;
 
-struct SipHash13 {
-  std::uint64_t v0 = 0x736f6d6570736575ULL;
-  std::uint64_t v1 = 0x646f72616e646f6dULL;
-  std::uint64_t v2 = 0x6c7967656e657261ULL;
-  std::uint64_t v3 = 0x7465646279746573ULL;
-
-  void round() {
-    v0 += v1;
-    v1 = std::rotl(v1, 13);
-    v1 ^= v0;
-    v0 = std::rotl(v0, 32);
-    v2 += v3;
-    v3 = std::rotl(v3, 16);
-    v3 ^= v2;
-    v0 += v3;
-    v3 = std::rotl(v3, 21);
-    v3 ^= v0;
-    v2 += v1;
-    v1 = std::rotl(v1, 17);
-    v1 ^= v2;
-    v2 = std::rotl(v2, 32);
-  }
-  void compress(std::uint64_t m) {
-    v3 ^= m;
-    round();
-    v0 ^= m;
-  }
-};
-
 std::uint64_t load_le64(const std::uint8_t* p) {
   std::uint64_t v = 0;
   std::memcpy(&v, p, 8);
@@ -63,23 +34,63 @@ std::uint64_t load_le64(const std::uint8_t* p) {
   return v;
 }
 
+std::uint32_t load_le32(const std::uint8_t* p) {
+  std::uint32_t v = 0;
+  std::memcpy(&v, p, 4);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+  return v;
+}
+
+constexpr std::uint64_t prime_1 = 0x9E3779B185EBCA87ULL;
+constexpr std::uint64_t prime_2 = 0xC2B2AE3D27D4EB4FULL;
+constexpr std::uint64_t prime_3 = 0x165667B19E3779F9ULL;
+constexpr std::uint64_t prime_4 = 0x85EBCA77C2B2AE63ULL;
+constexpr std::uint64_t prime_5 = 0x27D4EB2F165667C5ULL;
+
+std::uint64_t hash_round(std::uint64_t accumulator, std::uint64_t input) {
+  accumulator += input * prime_2;
+  return std::rotl(accumulator, 31) * prime_1;
+}
+
+std::uint64_t hash_merge(std::uint64_t hash, std::uint64_t lane) {
+  hash ^= hash_round(0, lane);
+  return hash * prime_1 + prime_4;
+}
+
 }  // namespace
 
-// SipHash-1-3 with an all-zero key.
+// XXH64 with seed 0: several GB/s, so hashing every stream's raw bytes
+// stays a small part of the scan.
 std::uint64_t content_hash(Bytes bytes) {
-  SipHash13 h;
-  const std::size_t size = bytes.size();
   const std::uint8_t* p = bytes.data();
-  std::size_t whole = size & ~std::size_t{7};
-  for (std::size_t i = 0; i < whole; i += 8) h.compress(load_le64(p + i));
-  std::uint64_t last = static_cast<std::uint64_t>(size) << 56;
-  for (std::size_t i = whole; i < size; ++i) last |= static_cast<std::uint64_t>(p[i]) << (8 * (i - whole));
-  h.compress(last);
-  h.v2 ^= 0xff;
-  h.round();
-  h.round();
-  h.round();
-  return h.v0 ^ h.v1 ^ h.v2 ^ h.v3;
+  const std::uint8_t* const end = p + bytes.size();
+  std::uint64_t h;
+  if (bytes.size() >= 32) {
+    std::uint64_t v1 = prime_1 + prime_2, v2 = prime_2, v3 = 0, v4 = 0 - prime_1;
+    for (; end - p >= 32; p += 32) {
+      v1 = hash_round(v1, load_le64(p));
+      v2 = hash_round(v2, load_le64(p + 8));
+      v3 = hash_round(v3, load_le64(p + 16));
+      v4 = hash_round(v4, load_le64(p + 24));
+    }
+    h = std::rotl(v1, 1) + std::rotl(v2, 7) + std::rotl(v3, 12) + std::rotl(v4, 18);
+    h = hash_merge(hash_merge(hash_merge(hash_merge(h, v1), v2), v3), v4);
+  } else {
+    h = prime_5;
+  }
+  h += static_cast<std::uint64_t>(bytes.size());
+  for (; end - p >= 8; p += 8) h = std::rotl(h ^ hash_round(0, load_le64(p)), 27) * prime_1 + prime_4;
+  if (end - p >= 4) {
+    h = std::rotl(h ^ (static_cast<std::uint64_t>(load_le32(p)) * prime_1), 23) * prime_2 + prime_3;
+    p += 4;
+  }
+  for (; p < end; ++p) h = std::rotl(h ^ (*p * prime_5), 11) * prime_1;
+  h ^= h >> 33;
+  h *= prime_2;
+  h ^= h >> 29;
+  h *= prime_3;
+  h ^= h >> 32;
+  return h;
 }
 
 namespace {
