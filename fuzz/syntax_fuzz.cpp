@@ -1,0 +1,59 @@
+// The byte-level scanner on arbitrary input: the raw index, the header
+// facts and the repaired copy, each also run on the repaired copy. Besides
+// the sanitizers, a few invariants are checked: a scan fails only with the
+// object limit, every position in the index lies inside the input, and the
+// repaired copy never grows by more than the two line ends the startxref
+// repair may add.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "vellox_validation/syntax/syntax.hpp"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+void check_index(const vellox::syntax::RawScanIndex& index, std::size_t size) {
+  for (const auto& [offset, location] : index.objects) {
+    require(offset < size);
+    require(location.value_start <= size);
+    if (location.endobj) require(*location.endobj + 6 <= size);
+    if (location.stream) require(location.stream->data_start <= size);
+  }
+  for (std::size_t i = 0; i < index.streams.locations.size(); ++i) {
+    const auto& location = index.streams.locations[i];
+    require(location.data_start <= size);
+    if (location.endstream) require(*location.endstream >= location.data_start && *location.endstream + 9 <= size);
+  }
+  for (const auto& revision : index.revisions) require(revision.offset < size);
+}
+
+void scan(std::span<const std::uint8_t> input) {
+  using namespace vellox;
+  SafetyLimits limits;
+  // Small bounds, so that the limit paths are reached by small inputs too.
+  limits.max_object_count = 2000;
+  limits.max_reference_depth = 64;
+  limits.max_xref_revisions = 16;
+  auto index = syntax::scan_raw_index(input, limits);
+  require(index || index.error().kind() == PdfErrorKind::TooManyObjects);
+  if (!index) return;
+  check_index(*index, input.size());
+  syntax::HeaderSummary header = syntax::inspect_header(input, *index);
+  require(header.offset <= input.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::span<const std::uint8_t> input(data, size);
+  scan(input);
+  std::vector<std::uint8_t> repaired = vellox::syntax::repair_for_reader(input);
+  require(repaired.size() <= size + 2);
+  scan(repaired);
+  return 0;
+}
