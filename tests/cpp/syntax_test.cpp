@@ -148,6 +148,34 @@ TEST(RawParser, Containers) {
   EXPECT_TRUE(parse("[1 2 3 4]", 64, 5));
 }
 
+TEST(RawParser, SkimmingAgreesWithParsing) {
+  const std::string inputs[] = {
+      "<< /Length 12 /Filter /FlateDecode >>", "<< /Length 1 /Length (x) >>", "<< /Len#67th 7 >>",
+      "<< /Length 3 0 R >>", "<< /Length -4 >>", "<< /A << /Length 5 >> >>", "<< /Length [5] /B 2 >>",
+      "[1 2 3 4]", "(a(b)c)", "(a\\)b)", "(a\\", "<4142", "<< 1 2 >>", "[1 (x]", "12 0 R", "1.2.3", "-",
+      "nullx", ")", "/A#42", "<< /K [[[[1]]]] >>", "[<< /A 1 >> (s) <61> /n 1.5 true null 7 0 R]",
+      std::string(300, '['), "(" + std::string(300, '(') + ")",
+  };
+  for (const std::string& text : inputs) {
+    for (std::size_t depth : {2u, 64u}) {
+      auto bytes = to_bytes(text);
+      RawParser parsing(span_of(bytes), 0, depth, 20);
+      RawParser skimming(span_of(bytes), 0, depth, 20);
+      auto parsed = parsing.parse_value(0);
+      auto skimmed = skimming.skim_value(0);
+      ASSERT_EQ(parsed.has_value(), skimmed.has_value()) << text << " depth " << depth;
+      EXPECT_EQ(parsing.position(), skimming.position()) << text;
+      EXPECT_EQ(parsing.nodes(), skimming.nodes()) << text;
+      if (!parsed) continue;
+      EXPECT_EQ(parsed->kind, skimmed->kind) << text;
+      const RawValue* length = parsed->dictionary_value("Length");
+      std::optional<__int128> expected;
+      if (length && length->kind == Kind::Integer) expected = length->integer;
+      EXPECT_EQ(skimmed->length, expected) << text;
+    }
+  }
+}
+
 TEST(RawParser, HostileNestingIsBoundedWithoutRecursion) {
   for (std::string opener : {"[", "<<", "<< /K ", "("}) {
     std::string text;

@@ -133,7 +133,7 @@ class SyntaxInspection {
       if (!endobj_spacing_valid(bytes_, first_at_or_after(keywords.endobj, header->end))) mark_invalid();
       return false;
     }
-    ObjectExtent extent = object_extent(bytes_, keywords, *parsed.value, parsed.reached);
+    ObjectExtent extent = object_extent(bytes_, keywords, parsed.declared_length, parsed.reached);
     if (!endobj_spacing_valid(bytes_, extent.endobj)) mark_invalid();
     if (extent.stream) summary_.raw_stream_locations.emplace(id, *extent.stream);
     walk(*parsed.value, id);

@@ -136,17 +136,21 @@ struct ParseLimits {
 };
 ParseLimits scan_parse_limits(const SafetyLimits& limits);
 
-// The value of an indirect object whose header ends at `start`. The parse
-// is first confined to the bytes before the next endobj and repeated on the
-// whole input only when it ran into that end (a string may hold the
-// keyword). `reached` is where parsing stopped, also on failure.
+// The value of an indirect object whose header ends at `start`, built
+// (`build`) or only skimmed. The parse is first confined to the bytes before
+// the next endobj and repeated on the whole input only when it ran into
+// that end (a string may hold the keyword). `reached` is where parsing
+// stopped, also on failure.
 struct ObjectValue {
-  std::optional<RawValue> value;
+  bool ok = false;
+  std::optional<RawValue> value;  // when built
+  // The integer /Length of a dictionary value (ISO 32000-1 7.3.8.2).
+  std::optional<std::uint64_t> declared_length;
   std::size_t reached = 0;
   std::size_t nodes = 0;
 };
 ObjectValue parse_object_value(Bytes bytes, const RawKeywordPositions& keywords, std::size_t start,
-                               const ParseLimits& limits);
+                               const ParseLimits& limits, bool build = true);
 
 // What follows a parsed object value: its stream, where the object's bytes
 // end (after endstream for a stream, else after the value) and its endobj.
@@ -155,7 +159,7 @@ struct ObjectExtent {
   std::size_t end = 0;
   std::optional<std::size_t> endobj;
 };
-ObjectExtent object_extent(Bytes bytes, const RawKeywordPositions& keywords, const RawValue& value,
-                           std::size_t value_end);
+ObjectExtent object_extent(Bytes bytes, const RawKeywordPositions& keywords,
+                           std::optional<std::uint64_t> declared_length, std::size_t value_end);
 
 }  // namespace vellox::syntax::detail

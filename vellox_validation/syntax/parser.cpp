@@ -431,15 +431,25 @@ std::optional<RawValue> RawParser::parse_value(std::size_t depth) {
   }
 }
 
-bool RawParser::parse_number_or_reference(RawValue& out) {
-  const std::size_t size = bytes_.size();
-  const std::size_t start = position_;
-  std::size_t p = position_;
-  if (bytes_[p] == '+' || bytes_[p] == '-') ++p;
+namespace {
+
+// A number token or an "N G R" reference at `position` (ISO 32000-1 7.3.3,
+// 7.3.10): its kind and where it ends; nothing when the token has no digit.
+struct NumberToken {
+  RawValue::Kind kind;
+  std::size_t end;
+  std::string_view text;  // the number token itself (sign included)
+};
+
+std::optional<NumberToken> lex_number_or_reference(Bytes bytes, std::size_t position, std::size_t& failed_at) {
+  const std::size_t size = bytes.size();
+  const std::size_t start = position;
+  std::size_t p = position;
+  if (bytes[p] == '+' || bytes[p] == '-') ++p;
   bool dot = false;
   std::size_t digits = 0;
   while (p < size) {
-    std::uint8_t c = bytes_[p];
+    std::uint8_t c = bytes[p];
     if (is_digit(c)) {
       ++digits;
     } else if (c == '.' && !dot) {
@@ -450,35 +460,197 @@ bool RawParser::parse_number_or_reference(RawValue& out) {
     ++p;
   }
   if (digits == 0) {
-    position_ = p;
-    return false;
+    failed_at = p;
+    return std::nullopt;
   }
-  std::string_view token(reinterpret_cast<const char*>(bytes_.data() + start), p - start);
-  if (!dot) {
-    // "N G R": an indirect reference (ISO 32000-1 7.3.10).
-    std::size_t g = detail::skip_space_and_comments(bytes_, p);
-    if (g > p) {
-      if (auto generation = digit_run(bytes_, g)) {
-        std::size_t r = detail::skip_space_and_comments(bytes_, generation->end);
-        if (r < size && bytes_[r] == 'R' && is_pdf_boundary(bytes_, r + 1)) {
-          position_ = r + 1;
-          reset(out, RawValue::Kind::Reference);
-          return true;
-        }
+  std::string_view token(reinterpret_cast<const char*>(bytes.data() + start), p - start);
+  if (dot) return NumberToken{RawValue::Kind::Real, p, token};
+  std::size_t g = detail::skip_space_and_comments(bytes, p);
+  if (g > p) {
+    if (auto generation = digit_run(bytes, g)) {
+      std::size_t r = detail::skip_space_and_comments(bytes, generation->end);
+      if (r < size && bytes[r] == 'R' && is_pdf_boundary(bytes, r + 1)) {
+        return NumberToken{RawValue::Kind::Reference, r + 1, token};
       }
     }
   }
-  position_ = p;
-  if (dot) {
+  return NumberToken{RawValue::Kind::Integer, p, token};
+}
+
+}  // namespace
+
+bool RawParser::parse_number_or_reference(RawValue& out) {
+  auto token = lex_number_or_reference(bytes_, position_, position_);
+  if (!token) return false;
+  position_ = token->end;
+  if (token->kind == RawValue::Kind::Real) {
     reset(out, RawValue::Kind::Real);
-    out.real = to_real(token);
-  } else if (auto integer = to_int128(token)) {
+    out.real = to_real(token->text);
+  } else if (token->kind == RawValue::Kind::Reference) {
+    reset(out, RawValue::Kind::Reference);
+  } else if (auto integer = to_int128(token->text)) {
     reset(out, RawValue::Kind::Integer);
     out.integer = *integer;
   } else {
     reset(out, RawValue::Kind::Other);
   }
   return true;
+}
+
+namespace {
+
+// The structure of a literal string without its bytes: only parentheses and
+// backslashes matter for where it ends.
+bool skip_literal_string(Bytes bytes, std::size_t& position, std::size_t maximum_depth) {
+  const std::size_t size = bytes.size();
+  ++position;
+  std::size_t nesting = 1;
+  if (nesting > maximum_depth) return false;
+  while (position < size) {
+    std::uint8_t b = bytes[position];
+    if (b == '\\') {
+      if (++position >= size) return false;
+    } else if (b == '(') {
+      if (++nesting > maximum_depth) return false;
+    } else if (b == ')' && --nesting == 0) {
+      ++position;
+      return true;
+    }
+    ++position;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<RawParser::Skimmed> RawParser::skim_value(std::size_t depth) {
+  using Kind = RawValue::Kind;
+  struct Frame {
+    bool dictionary;
+    std::size_t depth;
+  };
+  std::vector<Frame> stack;
+  const std::size_t size = bytes_.size();
+  Skimmed top;
+  std::string key;
+  bool top_key_is_length = false;
+  std::optional<__int128> integer_value;
+  std::size_t current_depth = depth;
+
+  for (;;) {
+    if (current_depth > maximum_depth_ || nodes_ >= maximum_nodes_) return std::nullopt;
+    ++nodes_;
+    skip_space_and_comments();
+    if (position_ >= size) return std::nullopt;
+    bool opened = false;
+    Kind kind = Kind::Other;
+    integer_value.reset();
+    std::uint8_t b = bytes_[position_];
+    switch (b) {
+      case '(':
+        if (!skip_literal_string(bytes_, position_, maximum_depth_)) return std::nullopt;
+        kind = Kind::String;
+        break;
+      case '<':
+        if (position_ + 1 < size && bytes_[position_ + 1] == '<') {
+          position_ += 2;
+          stack.push_back(Frame{true, current_depth});
+          opened = true;
+        } else {
+          const void* close = std::memchr(bytes_.data() + position_ + 1, '>', size - position_ - 1);
+          if (!close) {
+            position_ = size;
+            return std::nullopt;
+          }
+          position_ = static_cast<std::size_t>(static_cast<const std::uint8_t*>(close) - bytes_.data()) + 1;
+          kind = Kind::String;
+        }
+        break;
+      case '[':
+        ++position_;
+        stack.push_back(Frame{false, current_depth});
+        opened = true;
+        break;
+      case '/':
+        ++position_;
+        while (position_ < size && !is_boundary_byte(bytes_[position_])) ++position_;
+        kind = Kind::Name;
+        break;
+      case 't':
+      case 'f':
+      case 'n':
+        if (consume_keyword("true") || consume_keyword("false")) {
+          kind = Kind::Boolean;
+        } else if (consume_keyword("null")) {
+          kind = Kind::Null;
+        } else {
+          RawValue ignored;
+          other_token(bytes_, position_, ignored);
+        }
+        break;
+      default:
+        if (b == '+' || b == '-' || b == '.' || is_digit(b)) {
+          auto token = lex_number_or_reference(bytes_, position_, position_);
+          if (!token) return std::nullopt;
+          position_ = token->end;
+          kind = token->kind;
+          if (kind == Kind::Integer) {
+            integer_value = to_int128(token->text);
+            if (!integer_value) kind = Kind::Other;
+          }
+        } else {
+          ++position_;
+          while (position_ < size && !is_boundary_byte(bytes_[position_])) ++position_;
+        }
+    }
+
+    bool have_value = !opened;
+    for (;;) {
+      if (stack.empty()) {
+        top.kind = kind;
+        return top;
+      }
+      Frame& frame = stack.back();
+      if (have_value) {
+        if (stack.size() == 1 && frame.dictionary && top_key_is_length) {
+          top.length = kind == Kind::Integer ? integer_value : std::nullopt;
+        }
+        have_value = false;
+      }
+      skip_space_and_comments();
+      if (position_ >= size) return std::nullopt;
+      std::uint8_t c = bytes_[position_];
+      if (!frame.dictionary) {
+        if (c == ']') {
+          ++position_;
+          stack.pop_back();
+          kind = Kind::Array;
+          integer_value.reset();
+          have_value = true;
+          continue;
+        }
+      } else {
+        if (c == '>' && position_ + 1 < size && bytes_[position_ + 1] == '>') {
+          position_ += 2;
+          stack.pop_back();
+          kind = Kind::Dictionary;
+          integer_value.reset();
+          have_value = true;
+          continue;
+        }
+        if (c != '/') return std::nullopt;
+        if (stack.size() == 1) {
+          parse_name_bytes(bytes_, position_, key);
+          top_key_is_length = key == "Length";
+        } else {
+          ++position_;
+          while (position_ < size && !is_boundary_byte(bytes_[position_])) ++position_;
+        }
+      }
+      current_depth = frame.depth + 1;
+      break;
+    }
+  }
 }
 
 }  // namespace vellox::syntax

@@ -231,15 +231,18 @@ class ObjectIndexer {
     location.header_valid = header_spacing_valid(bytes_, header_offset, header);
     location.value_start = header.end;
 
-    ObjectValue parsed = parse_object_value(bytes_, index_.keyword_positions, header.end, parse_limits_);
+    // Values are kept until the budget is spent; after that they are only
+    // skimmed for their end and /Length.
+    const bool build = retained_nodes_ < retained_node_budget;
+    ObjectValue parsed = parse_object_value(bytes_, index_.keyword_positions, header.end, parse_limits_, build);
     std::size_t next = std::max(parsed.reached, header.end);
-    if (!parsed.value) {
+    if (!parsed.ok) {
       location.endobj = next_endobj(header.end);
       index_.objects.emplace_hint(index_.objects.end(), header_offset, std::move(location));
       return next;
     }
 
-    ObjectExtent extent = object_extent(bytes_, index_.keyword_positions, *parsed.value, parsed.reached);
+    ObjectExtent extent = object_extent(bytes_, index_.keyword_positions, parsed.declared_length, parsed.reached);
     if (extent.stream) {
       streams_.push(*extent.stream);
       location.stream = extent.stream;
@@ -247,12 +250,11 @@ class ObjectIndexer {
     }
     location.endobj = extent.endobj;
 
-    std::size_t nodes = parsed.nodes;
-    std::optional<RawValue>& value = parsed.value;
-    if (retained_nodes_ + nodes <= retained_node_budget) {
-      retained_nodes_ += nodes;
-      location.value = std::move(value);
+    if (parsed.value && retained_nodes_ + parsed.nodes <= retained_node_budget) {
+      retained_nodes_ += parsed.nodes;
+      location.value = std::move(parsed.value);
     } else {
+      retained_nodes_ = retained_node_budget;
       location.value_dropped = true;
     }
     index_.objects.emplace_hint(index_.objects.end(), header_offset, std::move(location));
@@ -292,34 +294,52 @@ ParseLimits scan_parse_limits(const SafetyLimits& limits) {
   return {clamp(limits.max_reference_depth), std::max<std::size_t>(clamp(limits.max_object_count), 1024)};
 }
 
-ObjectValue parse_object_value(Bytes bytes, const RawKeywordPositions& keywords, std::size_t start,
-                               const ParseLimits& limits) {
-  std::size_t window_end = first_at_or_after(keywords.endobj, start).value_or(bytes.size());
-  RawParser parser(bytes.first(window_end), start, limits.depth, limits.nodes);
+namespace {
+
+std::optional<std::uint64_t> non_negative_length(__int128 value) {
+  if (value < 0 || value > static_cast<__int128>(std::numeric_limits<std::uint64_t>::max())) return std::nullopt;
+  return static_cast<std::uint64_t>(value);
+}
+
+std::optional<std::uint64_t> declared_length_of(const RawValue& value) {
+  if (value.kind != RawValue::Kind::Dictionary) return std::nullopt;
+  const RawValue* length = value.dictionary_value("Length");
+  if (!length || length->kind != RawValue::Kind::Integer) return std::nullopt;
+  return non_negative_length(length->integer);
+}
+
+ObjectValue parse_in(Bytes bytes, std::size_t start, const ParseLimits& limits, bool build) {
+  RawParser parser(bytes, start, limits.depth, limits.nodes);
   ObjectValue result;
-  result.value = parser.parse_value(0);
+  if (build) {
+    result.value = parser.parse_value(0);
+    result.ok = result.value.has_value();
+    if (result.value) result.declared_length = declared_length_of(*result.value);
+  } else if (auto skimmed = parser.skim_value(0)) {
+    result.ok = true;
+    if (skimmed->kind == RawValue::Kind::Dictionary && skimmed->length) {
+      result.declared_length = non_negative_length(*skimmed->length);
+    }
+  }
   result.reached = parser.position();
   result.nodes = parser.nodes();
-  if (!result.value && result.reached >= window_end && window_end < bytes.size()) {
-    RawParser whole(bytes, start, limits.depth, limits.nodes);
-    result.value = whole.parse_value(0);
-    result.reached = whole.position();
-    result.nodes = whole.nodes();
+  return result;
+}
+
+}  // namespace
+
+ObjectValue parse_object_value(Bytes bytes, const RawKeywordPositions& keywords, std::size_t start,
+                               const ParseLimits& limits, bool build) {
+  std::size_t window_end = first_at_or_after(keywords.endobj, start).value_or(bytes.size());
+  ObjectValue result = parse_in(bytes.first(window_end), start, limits, build);
+  if (!result.ok && result.reached >= window_end && window_end < bytes.size()) {
+    result = parse_in(bytes, start, limits, build);
   }
   return result;
 }
 
-namespace {
-std::optional<std::uint64_t> declared_length_of(const RawValue& value) {
-  const RawValue* length = value.dictionary_value("Length");
-  if (!length || length->kind != RawValue::Kind::Integer || length->integer < 0) return std::nullopt;
-  if (length->integer > static_cast<__int128>(std::numeric_limits<std::uint64_t>::max())) return std::nullopt;
-  return static_cast<std::uint64_t>(length->integer);
-}
-}  // namespace
-
-ObjectExtent object_extent(Bytes bytes, const RawKeywordPositions& keywords, const RawValue& value,
-                           std::size_t value_end) {
+ObjectExtent object_extent(Bytes bytes, const RawKeywordPositions& keywords,
+                           std::optional<std::uint64_t> declared_length, std::size_t value_end) {
   ObjectExtent extent;
   extent.end = value_end;
   std::size_t after_value = skip_space_and_comments(bytes, value_end);
@@ -327,7 +347,7 @@ ObjectExtent object_extent(Bytes bytes, const RawKeywordPositions& keywords, con
     RawStreamLocation stream;
     stream.data_start = stream_data_start_after_keyword(bytes, after_value + 6);
     stream.endstream = first_at_or_after(keywords.endstream, stream.data_start);
-    if (value.kind == RawValue::Kind::Dictionary) stream.declared_length = declared_length_of(value);
+    stream.declared_length = declared_length;
     // Data may itself hold the keyword (an embedded PDF file stored
     // unfiltered): an endstream right where the declared length ends, after
     // white space, is the stream's own.

@@ -77,6 +77,14 @@ class RawParser {
   // Nothing when the value cannot be parsed within the bounds; the position
   // is then where parsing stopped.
   std::optional<RawValue> parse_value(std::size_t depth = 0);
+  // As parse_value, without building the value: the same bounds, failures,
+  // end position and node count. Of a dictionary it reports the integer
+  // value of its last /Length entry, when that entry is an integer.
+  struct Skimmed {
+    RawValue::Kind kind = RawValue::Kind::Null;
+    std::optional<__int128> length;
+  };
+  std::optional<Skimmed> skim_value(std::size_t depth = 0);
   void skip_space_and_comments();
   // The keyword followed by a boundary; advances past it when present.
   bool consume_keyword(std::string_view keyword);
