@@ -17,7 +17,6 @@ from __future__ import annotations
 import argparse
 import os
 import pathlib
-import resource
 import shutil
 import statistics
 import subprocess
@@ -29,13 +28,16 @@ import zlib
 HERE = pathlib.Path(__file__).resolve().parent
 PERF = HERE.parent.parent / "shared" / "perf"
 
+# The peak is read from /proc (VmHWM), which starts afresh at exec; the
+# rusage figure would include the parent's memory from before the fork.
 PEAK_SCRIPT = """
-import resource, sys, vellox
+import sys, vellox
 try:
     vellox.validate_pdf(sys.argv[1], profile=sys.argv[2])
 except vellox.ValidationError as error:
     print("error:", error, file=sys.stderr)
-print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+with open("/proc/self/status") as status:
+    print(next(line.split()[1] for line in status if line.startswith("VmHWM:")))
 """
 
 
@@ -109,7 +111,7 @@ def qpdf_check(path: pathlib.Path) -> None:
 
 def peak_rss_mb(path: pathlib.Path, profile: str) -> float:
     output = subprocess.check_output([sys.executable, "-c", PEAK_SCRIPT, str(path), profile])
-    return int(output.split()[-1]) / 1024  # ru_maxrss is in KiB on Linux
+    return int(output.split()[-1]) / 1024  # kB
 
 
 def profile_for(path: pathlib.Path) -> str:

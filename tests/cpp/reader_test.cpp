@@ -72,12 +72,12 @@ TEST(Reader, TransientObjectsMatchKeptOnes) {
     auto kept = document->object(PdfObjectId{n, 0});
     auto fresh = document->transient_object(PdfObjectId{n, 0});
     ASSERT_TRUE(kept && fresh);
-    auto dictionary = kept->is_stream() ? kept->stream_dictionary() : *kept;
-    EXPECT_EQ(fresh->debug_text(), dictionary.debug_text()) << n;
+    EXPECT_EQ(fresh->kind(), kept->kind()) << n;
+    EXPECT_EQ(fresh->debug_text(), kept->debug_text()) << n;
   }
   auto fresh = document->transient_object(PdfObjectId{4, 0});
   EXPECT_EQ(fresh->get("A")->array_item(2).reference_id(), (PdfObjectId{3, 0}));
-  EXPECT_TRUE(document->transient_object(PdfObjectId{5, 0})->is_dictionary());
+  EXPECT_EQ(document->transient_object(PdfObjectId{5, 0})->raw_data_length(), 4u);
   EXPECT_FALSE(document->transient_object(PdfObjectId{6, 0}));
 }
 

@@ -592,8 +592,18 @@ std::optional<Object> Document::transient_object(PdfObjectId id) const {
     bool empty = false;
     QPDFObjectHandle value =
         QPDFObjectHandle::parse(impl_->transient_input, "input", tokenizer, empty, nullptr, impl_->qpdf.get());
+    if (empty) {
+      impl_->qpdf->getWarnings();
+      return Object();
+    }
+    // A stream is taken from the reader: its data needs the reader's
+    // bookkeeping (length, decryption), and streams are few next to the
+    // dictionaries, arrays and numbers around them.
+    auto next = tokenizer.readToken(impl_->transient_input, "input", true);
     impl_->qpdf->getWarnings();
-    if (empty) return Object();
+    if (value.isDictionary() && next.getType() == QPDFTokenizer::tt_word && next.getValue() == "stream") {
+      return object(id);
+    }
     return ObjectAccess::make(std::move(value), true);
   } catch (...) {
     return object(id);

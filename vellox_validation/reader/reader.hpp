@@ -184,9 +184,9 @@ class Document {
   std::optional<Object> object(PdfObjectId id) const;
   // The same object parsed afresh and not kept by the reader: for walks
   // that visit every object once, so that memory does not grow with the
-  // document. A stream comes back as its dictionary (kind Dictionary), and
-  // strings are as stored (not decrypted). Objects inside object streams
-  // are taken from the reader as with `object`.
+  // document. Strings of such transient objects are as stored (not
+  // decrypted). Streams, and objects inside object streams, are taken from
+  // the reader as with `object`.
   std::optional<Object> transient_object(PdfObjectId id) const;
   bool contains(PdfObjectId id) const;
   // In-use and compressed entries in ascending identity order. The reader
