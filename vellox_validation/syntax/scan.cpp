@@ -22,10 +22,10 @@ using namespace detail;
 
 namespace {
 
-// Parsed nodes the index keeps across all object values (about 50 MB of
+// Parsed nodes the index keeps across all object values (about 12 MB of
 // RawValue). Values parsed after that are re-parsed on demand by the syntax
 // inspection, so memory stays bounded whatever the input holds.
-constexpr std::size_t retained_node_budget = std::size_t{1} << 18;
+constexpr std::size_t retained_node_budget = std::size_t{1} << 16;
 
 std::uint64_t load_le64(const std::uint8_t* p) {
   std::uint64_t v = 0;
