@@ -84,7 +84,10 @@ class Inspection {
     std::set<PdfObjectId> streams;
     for (const reader::XrefEntry& entry : document_.xref_entries()) {
       if (entry.type == reader::XrefEntry::Type::Free) continue;
-      auto object = document_.object(entry.id);
+      // Each object is looked at once: a fresh parse keeps the reader from
+      // holding every dictionary of the file. Signature /Contents strings
+      // are never encrypted, so the stored bytes are the ones to read.
+      auto object = document_.transient_object(entry.id);
       if (!object) continue;
       auto dictionary = dictionary_based(*object);
       if (!dictionary) continue;

@@ -98,7 +98,7 @@ TEST(StreamSafety, IdenticalStreamsKeepTheirOwnRawCopies) {
   // left; each stream still ends up with its own copy.
   syntax::SyntaxSummary no_locations = inspected.syntax;
   no_locations.raw_stream_locations.clear();
-  syntax::RawScanIndex no_starts = inspected.index;
+  syntax::RawScanIndex no_starts = std::move(inspected.index);
   no_starts.streams.by_start.clear();
   auto by_hash = stream_safety::inspect(inspected.document, span_of(inspected.input), no_locations, no_starts,
                                         SafetyLimits{});

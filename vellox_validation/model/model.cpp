@@ -16,10 +16,14 @@ namespace {
 Result<reader::Document> load_document(std::span<const std::uint8_t> bytes) {
   // The reader sees a copy with the defects that the rules report mended;
   // the rules keep reading `bytes` as given.
-  auto first = reader::Document::load(syntax::repair_for_reader(bytes));
+  auto repaired = syntax::repair_for_reader_if_needed(bytes);
+  auto first = repaired ? reader::Document::load(std::move(*repaired)) : reader::Document::load(bytes);
   if (first) return std::move(*first);
-  // Further attempts: the input as given, then from its first "%PDF-".
-  if (auto plain = reader::Document::load(bytes); plain) return std::move(*plain);
+  // Further attempts: the input as given (when it was repaired), then from
+  // its first "%PDF-".
+  if (repaired) {
+    if (auto plain = reader::Document::load(bytes); plain) return std::move(*plain);
+  }
   static constexpr std::string_view header = "%PDF-";
   auto at = std::search(bytes.begin(), bytes.end(), header.begin(), header.end());
   if (at != bytes.end() && at != bytes.begin()) {

@@ -18,13 +18,68 @@ using namespace detail;
 
 namespace {
 
-using Buffer = std::vector<std::uint8_t>;
+// The bytes being repaired: a view of the input until the first repair
+// writes, then a copy. Most files need no repair at all, and then no copy
+// of the input is ever made.
+class Buffer {
+ public:
+  explicit Buffer(Bytes original) : view_(original) {}
+
+  // Reads give the byte; assignments copy the input on the first write that
+  // changes anything.
+  class Byte {
+   public:
+    Byte(Buffer& buffer, std::size_t index) : buffer_(buffer), index_(index) {}
+    operator std::uint8_t() const { return buffer_.view_[index_]; }  // NOLINT: reads like a byte
+    Byte& operator=(std::uint8_t value) {
+      if (buffer_.view_[index_] != value) buffer_.own()[index_] = value;
+      return *this;
+    }
+
+   private:
+    Buffer& buffer_;
+    std::size_t index_;
+  };
+
+  std::size_t size() const { return view_.size(); }
+  const std::uint8_t* data() const { return view_.data(); }
+  Bytes bytes() const { return view_; }
+  std::uint8_t operator[](std::size_t index) const { return view_[index]; }
+  Byte operator[](std::size_t index) { return Byte(*this, index); }
+
+  void erase(std::size_t begin, std::size_t end) {
+    auto& v = own();
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(begin), v.begin() + static_cast<std::ptrdiff_t>(end));
+    view_ = Bytes(v.data(), v.size());
+  }
+  void insert(std::size_t at, Bytes bytes) {
+    std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());  // `bytes` may point into this buffer
+    auto& v = own();
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(at), copy.begin(), copy.end());
+    view_ = Bytes(v.data(), v.size());
+  }
+
+  bool changed() const { return copy_.has_value(); }
+  std::vector<std::uint8_t> take() { return copy_ ? std::move(*copy_) : std::vector<std::uint8_t>(view_.begin(), view_.end()); }
+
+ private:
+  std::vector<std::uint8_t>& own() {
+    if (!copy_) {
+      copy_.emplace(view_.begin(), view_.end());
+      view_ = Bytes(copy_->data(), copy_->size());
+    }
+    return *copy_;
+  }
+
+  Bytes view_;
+  std::optional<std::vector<std::uint8_t>> copy_;
+};
 
 // Bounds for reading a trailer's /Prev; a trailer is a small dictionary.
 constexpr std::size_t trailer_parse_depth = 128;
 constexpr std::size_t trailer_parse_nodes = 0x8000;
 
-Bytes view(const Buffer& buffer) { return Bytes(buffer.data(), buffer.size()); }
+Bytes view(const Buffer& buffer) { return buffer.bytes(); }
 
 // Writes `value` into the digit field [start, end) with leading zeros;
 // false when it does not fit.
@@ -43,7 +98,7 @@ std::size_t repair_header_syntax(Buffer& out) {
   auto header = find_first(view(out), "%PDF-", 0);
   if (!header) return 0;
   std::size_t removed = *header;
-  if (removed > 0) out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(removed));
+  if (removed > 0) out.erase(0, removed);
   if (out.size() >= 8 && out[6] == '.' && is_digit(out[7]) && !is_digit(out[5])) out[5] = '1';
   if (out.size() > 9 && (out[8] == ' ' || out[8] == '\t')) {
     std::size_t q = 8;
@@ -93,14 +148,12 @@ void repair_startxref_whitespace(Buffer& out) {
   bool regular = eol_length_at(view(out), startxref->keyword + 9) == before && before > 0 &&
                  eol_length_at(view(out), startxref->digits_end) == after && after > 0;
   if (regular) return;
-  Buffer tail;
+  std::vector<std::uint8_t> tail;
   tail.push_back('\n');
-  tail.insert(tail.end(), out.begin() + static_cast<std::ptrdiff_t>(startxref->digits_start),
-              out.begin() + static_cast<std::ptrdiff_t>(startxref->digits_end));
+  tail.insert(tail.end(), out.data() + startxref->digits_start, out.data() + startxref->digits_end);
   tail.push_back('\n');
-  out.erase(out.begin() + static_cast<std::ptrdiff_t>(startxref->keyword + 9),
-            out.begin() + static_cast<std::ptrdiff_t>(*eof));
-  out.insert(out.begin() + static_cast<std::ptrdiff_t>(startxref->keyword + 9), tail.begin(), tail.end());
+  out.erase(startxref->keyword + 9, *eof);
+  out.insert(startxref->keyword + 9, tail);
 }
 
 // Finds bounded keywords forward from positions that only grow, reusing the
@@ -369,14 +422,24 @@ bool header_is_offset(Bytes bytes) {
   return header && *header > 0;
 }
 
-std::vector<std::uint8_t> repair_for_reader(Bytes bytes) {
-  Buffer out(bytes.begin(), bytes.end());
+namespace {
+Buffer repaired(Bytes bytes) {
+  Buffer out(bytes);
   std::size_t removed = repair_header_syntax(out);
   repair_offsets_for_header(out, removed);
   repair_startxref_whitespace(out);
   repair_xref_sections(out, removed);
   repair_hex_strings(out);
   return out;
+}
+}  // namespace
+
+std::vector<std::uint8_t> repair_for_reader(Bytes bytes) { return repaired(bytes).take(); }
+
+std::optional<std::vector<std::uint8_t>> repair_for_reader_if_needed(Bytes bytes) {
+  Buffer out = repaired(bytes);
+  if (!out.changed()) return std::nullopt;
+  return out.take();
 }
 
 }  // namespace vellox::syntax

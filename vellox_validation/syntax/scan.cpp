@@ -25,7 +25,7 @@ namespace {
 // Parsed nodes the index keeps across all object values (about 12 MB of
 // RawValue). Values parsed after that are re-parsed on demand by the syntax
 // inspection, so memory stays bounded whatever the input holds.
-constexpr std::size_t retained_node_budget = std::size_t{1} << 16;
+constexpr std::size_t retained_node_budget = std::size_t{1} << 13;
 
 std::uint64_t load_le64(const std::uint8_t* p) {
   std::uint64_t v = 0;
@@ -252,7 +252,7 @@ class ObjectIndexer {
 
     if (parsed.value && retained_nodes_ + parsed.nodes <= retained_node_budget) {
       retained_nodes_ += parsed.nodes;
-      location.value = std::move(parsed.value);
+      location.value = std::make_unique<RawValue>(std::move(*parsed.value));
     } else {
       retained_nodes_ = retained_node_budget;
       location.value_dropped = true;

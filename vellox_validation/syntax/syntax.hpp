@@ -120,7 +120,9 @@ struct RawStreamLocation {
 };
 
 struct RawObjectLocation {
-  std::optional<RawValue> value;
+  // Held by pointer: most locations of a large file have no kept value, and
+  // an inline one would cost its full size in every entry.
+  std::unique_ptr<RawValue> value;
   bool header_valid = false;
   std::optional<RawStreamLocation> stream;
   std::optional<std::size_t> endobj;
@@ -195,6 +197,8 @@ Result<RawScanIndex> scan_raw_index(Bytes bytes, const SafetyLimits& limits);
 // A copy the object reader can load when the listed defects are the only
 // obstacles. The rules never look at it.
 std::vector<std::uint8_t> repair_for_reader(Bytes bytes);
+// The same, or nothing when no repair changed a byte (no copy is made then).
+std::optional<std::vector<std::uint8_t>> repair_for_reader_if_needed(Bytes bytes);
 // "%PDF-" is not at offset 0.
 bool header_is_offset(Bytes bytes);
 
