@@ -208,7 +208,7 @@ CallOutcome run_detached(Input input, Answer answer, const std::string& path, st
                          const ValidationOptions& options) {
   CallOutcome outcome;
   try {
-    std::vector<std::uint8_t> file;
+    FileBytes file;
     if (input == Input::Path) {
       auto read = read_file(path, options.limits);
       if (!read) {

@@ -63,10 +63,12 @@ class PageWalker {
     if (node.is_reference()) {
       id = node.reference_id();
       if (path_.contains(*id)) return {};
-      auto resolved = resolve_optional(&document_, node, limits_.max_reference_depth);
-      if (!resolved) return std::unexpected(resolved.error());
-      if (!resolved->has_value()) return {};
-      dictionary = std::move(**resolved);
+      if (limits_.max_reference_depth == 0) return std::unexpected(PdfError::reference_depth(0));
+      // The walk reads each node once: parse it afresh rather than have the
+      // reader keep every page dictionary of a large document.
+      auto found = document_.transient_object(*id);
+      if (!found) return {};
+      dictionary = std::move(*found);
     }
     if (!dictionary.is_dictionary()) return {};
     auto type = dictionary.get("Type");

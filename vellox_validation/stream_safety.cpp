@@ -207,8 +207,9 @@ class Inspection {
       }
     }
     std::vector<std::uint8_t> content = stream.raw_data();
-    auto candidates = index.by_content_hash.find(syntax::content_hash(content));
-    if (candidates == index.by_content_hash.end()) return std::nullopt;
+    const auto& by_hash = index.by_content_hash(input_);
+    auto candidates = by_hash.find(syntax::content_hash(content));
+    if (candidates == by_hash.end()) return std::nullopt;
     for (std::size_t slot : candidates->second) {
       const syntax::RawStreamLocation& location = index.locations[slot];
       const auto& range = index.ranges[slot];

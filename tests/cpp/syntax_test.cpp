@@ -443,7 +443,7 @@ TEST(ObjectIndex, HeadersStreamsAndKeywords) {
   // by the hash of its raw bytes.
   ASSERT_EQ(index.streams.locations.size(), 1u);
   ASSERT_TRUE(index.streams.ranges[0]);
-  EXPECT_EQ(index.streams.by_content_hash.begin()->first, content_hash(span_of(to_bytes("abcd"))));
+  EXPECT_EQ(index.streams.by_content_hash(span_of(to_bytes(text))).begin()->first, content_hash(span_of(to_bytes("abcd"))));
   // The hash is XXH64 (seed 0); the stream inspection looks streams up with it.
   EXPECT_EQ(content_hash(span_of(to_bytes(""))), 0xEF46DB3751D8E999ULL);
   EXPECT_EQ(content_hash(span_of(to_bytes("abc"))), 0x44BC2CF5AD770999ULL);

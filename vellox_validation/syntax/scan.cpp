@@ -93,6 +93,18 @@ std::uint64_t content_hash(Bytes bytes) {
   return h;
 }
 
+const std::map<std::uint64_t, std::vector<std::size_t>>& RawStreamIndex::by_content_hash(Bytes input) const {
+  if (!by_content_hash_) {
+    by_content_hash_.emplace();
+    for (std::size_t slot = 0; slot < ranges.size(); ++slot) {
+      const auto& range = ranges[slot];
+      if (!range || range->second > input.size()) continue;
+      (*by_content_hash_)[content_hash(input.subspan(range->first, range->second - range->first))].push_back(slot);
+    }
+  }
+  return *by_content_hash_;
+}
+
 namespace {
 
 RawKeywordPositions index_raw_keyword_positions(Bytes bytes) {
@@ -136,11 +148,6 @@ class RawStreamIndexBuilder {
     } else if (location.endstream) {
       std::size_t end = *location.endstream - eol_length_before(bytes_, *location.endstream);
       range.emplace(start, std::max(start, end));
-    }
-    std::size_t slot = index_.locations.size();
-    if (range && range->second <= bytes_.size()) {
-      std::uint64_t hash = content_hash(bytes_.subspan(range->first, range->second - range->first));
-      index_.by_content_hash[hash].push_back(slot);
     }
     index_.locations.push_back(location);
     index_.ranges.push_back(range);

@@ -141,8 +141,17 @@ struct RawKeywordPositions {
 struct RawStreamIndex {
   std::vector<RawStreamLocation> locations;
   std::vector<std::optional<std::pair<std::size_t, std::size_t>>> ranges;  // [begin, end)
-  std::map<std::uint64_t, std::vector<std::size_t>> by_content_hash;
   std::map<std::size_t, RawStreamLocation> by_start;
+
+  // Content hash -> indexes into `locations`, for the streams whose range
+  // lies inside `input` (the bytes the index was built from). Built on the
+  // first call: matching by content is the last resort of stream matching,
+  // and most runs never need it, so the stream bytes are not hashed up
+  // front.
+  const std::map<std::uint64_t, std::vector<std::size_t>>& by_content_hash(Bytes input) const;
+
+ private:
+  mutable std::optional<std::map<std::uint64_t, std::vector<std::size_t>>> by_content_hash_;
 };
 
 // The 64-bit hash of raw stream bytes that keys by_content_hash.

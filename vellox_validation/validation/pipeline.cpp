@@ -35,8 +35,7 @@ ValidationError io_error(int error) { return ValidationError::input_io(IoError{e
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, ValidationError> read_file(const std::string& path,
-                                                                   const SafetyLimits& limits) {
+std::expected<FileBytes, ValidationError> read_file(const std::string& path, const SafetyLimits& limits) {
   if (path.find('\0') != std::string::npos) {
     return std::unexpected(ValidationError::input_io(IoError{0, "file name contained an unexpected NUL byte"}));
   }
@@ -58,25 +57,27 @@ std::expected<std::vector<std::uint8_t>, ValidationError> read_file(const std::s
   // still caught.
   const std::uint64_t cap = limits.max_input_size == SafetyLimits::unlimited_value ? limits.max_input_size
                                                                                     : limits.max_input_size + 1;
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size, cap)));
-  constexpr std::size_t probe = 32;
-  constexpr std::size_t chunk = 8192;
-  std::size_t step = probe;
-  while (bytes.size() < cap) {
-    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(step, cap - bytes.size()));
-    std::size_t old_size = bytes.size();
-    bytes.resize(old_size + want);
-    ssize_t got = ::read(file.get(), bytes.data() + old_size, want);
+  // The buffer is sized for the file as fstat saw it plus one byte, and
+  // grows only when the file turns out to be longer; reads go straight into
+  // it in chunks of at most 64 KiB.
+  FileBytes bytes(static_cast<std::size_t>(std::min<std::uint64_t>(size == UINT64_MAX ? size : size + 1, cap)));
+  constexpr std::size_t chunk = 65536;
+  std::size_t filled = 0;
+  while (filled < cap) {
+    if (filled == bytes.size()) {
+      std::uint64_t grown = std::min<std::uint64_t>(std::max<std::uint64_t>(bytes.size() * 2, chunk), cap);
+      bytes.resize(static_cast<std::size_t>(grown));
+    }
+    std::size_t want = std::min(chunk, bytes.size() - filled);
+    ssize_t got = ::read(file.get(), bytes.data() + filled, want);
     if (got < 0) {
-      bytes.resize(old_size);
       if (errno == EINTR) continue;
       return std::unexpected(io_error(errno));
     }
-    bytes.resize(old_size + static_cast<std::size_t>(got));
     if (got == 0) break;
-    step = chunk;
+    filled += static_cast<std::size_t>(got);
   }
+  bytes.resize(filled);
   if (bytes.size() > limits.max_input_size) {
     return std::unexpected(ValidationError(PdfError::input_too_large(bytes.size(), limits.max_input_size)));
   }

@@ -22,10 +22,31 @@ struct ComplianceResult {
   ValidationProfile profile = ValidationProfile::PdfA1b;  // the profile used, given or declared
 };
 
+// Allocates without zero-filling: a buffer about to be overwritten by
+// read() need not be cleared first (for a large file that costs as much as
+// the read itself).
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  using std::allocator<T>::allocator;
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+using FileBytes = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
+
 // Reads at most max_input_size bytes of the file at `path` (raw bytes of an
 // operating-system path).
-std::expected<std::vector<std::uint8_t>, ValidationError> read_file(const std::string& path,
-                                                                   const SafetyLimits& limits);
+std::expected<FileBytes, ValidationError> read_file(const std::string& path, const SafetyLimits& limits);
 
 std::expected<ValidationReport, ValidationError> validate_bytes_with_mode(std::span<const std::uint8_t> bytes,
                                                                          std::optional<ValidationProfile> profile,
