@@ -624,7 +624,10 @@ TEST(Repair, ReaderLoadsWhatTheRulesReport) {
       {"junk before the header, offsets counted from the header",
        [](std::string t) { return "JUNK" + t; }, false},
       {"junk before the header, offsets counted from the start of the file", nullptr, true},
-      {"header without major digit", [](std::string t) { return t.replace(5, 1, "x"); }, false},
+      {"header without major digit", [](std::string t) {
+         t[5] = 'x';
+         return t;
+       }, false},
       {"startxref without white space",
        [](std::string t) { return t.replace(t.rfind("startxref\n"), 10, "startxref"); }, true},
       {"two spaces at xref entry ends",
@@ -633,7 +636,10 @@ TEST(Repair, ReaderLoadsWhatTheRulesReport) {
          return t;
        }, true},
       {"comma in subsection header",
-       [](std::string t) { return t.replace(t.find("xref\n0 ") + 6, 1, ","); }, true},
+       [](std::string t) {
+         t[t.find("xref\n0 ") + 6] = ',';
+         return t;
+       }, true},
       {"entry offsets one byte late",
        [](std::string t) {
          std::size_t at = t.find("xref\n0 4\n") + 9 + 20;

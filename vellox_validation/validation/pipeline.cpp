@@ -105,7 +105,7 @@ std::expected<InspectionSummary, ValidationError> into_inspections_with_syntax_s
     const ValidationPreparation& preparation, const syntax::SyntaxSummary& syntax, ValidationProfile profile,
     const InspectionPlan& initial_plan, const SafetyLimits& limits, const StageCallback& callback) {
   using Outcome = std::expected<InspectionSummary, ValidationError>;
-  InspectionSummary summary;
+  InspectionSummary summary{};
   summary.header = syntax.header;
   summary.object_limits = syntax.object_limits;
   // Without decryption there is no content to inspect.
