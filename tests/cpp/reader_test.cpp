@@ -65,6 +65,8 @@ TEST(Reader, TransientObjectsMatchKeptOnes) {
   auto builder = test::minimal_document();
   builder.add("<< /A [1 2 3 0 R] /B (s) >>");
   builder.add_stream("/Type /XObject", "data");
+  // Only a large document is parsed afresh; a small one is kept whole.
+  for (int i = 0; i < 8200; ++i) builder.add("<< /Filler " + std::to_string(i) + " >>");
   auto bytes = builder.bytes();
   auto document = Document::load(std::span<const std::uint8_t>(bytes));
   ASSERT_TRUE(document);
@@ -78,7 +80,8 @@ TEST(Reader, TransientObjectsMatchKeptOnes) {
   auto fresh = document->transient_object(PdfObjectId{4, 0});
   EXPECT_EQ(fresh->get("A")->array_item(2).reference_id(), (PdfObjectId{3, 0}));
   EXPECT_EQ(document->transient_object(PdfObjectId{5, 0})->raw_data_length(), 4u);
-  EXPECT_FALSE(document->transient_object(PdfObjectId{6, 0}));
+  EXPECT_EQ(document->transient_object(PdfObjectId{8205, 0})->get("Filler")->integer_value(), 8199);
+  EXPECT_FALSE(document->transient_object(PdfObjectId{8206, 0}));
 }
 
 TEST(Reader, RejectsGarbageWithItsMessage) {

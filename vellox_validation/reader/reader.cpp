@@ -23,6 +23,12 @@ namespace vellox::reader {
 static_assert(sizeof(QPDFObjectHandle) <= 16 && alignof(QPDFObjectHandle) <= 8,
               "Object's inline storage must hold a QPDFObjectHandle");
 
+namespace {
+// Documents with at most this many objects are kept whole by the reader
+// (each kept object costs it about 2.5 KB, so this bounds that at ~20 MB).
+constexpr std::size_t keep_everything_below = 8192;
+}  // namespace
+
 struct ObjectAccess {
   static QPDFObjectHandle& handle(Object& o) { return *std::launder(reinterpret_cast<QPDFObjectHandle*>(o.storage_)); }
   static const QPDFObjectHandle& handle(const Object& o) {
@@ -568,7 +574,9 @@ std::optional<Object> Document::transient_object(PdfObjectId id) const {
   auto it = std::lower_bound(impl_->xref.begin(), impl_->xref.end(), id,
                              [](const XrefEntry& e, PdfObjectId wanted) { return e.id < wanted; });
   if (it == impl_->xref.end() || it->id != id) return std::nullopt;
-  if (it->type != XrefEntry::Type::InUse) return object(id);
+  // Parsing afresh only pays off for large documents: a small one is
+  // cheaper to keep whole than to parse again on every walk.
+  if (it->type != XrefEntry::Type::InUse || impl_->xref.size() <= keep_everything_below) return object(id);
   try {
     if (!impl_->transient_input) {
       // The buffer only points at the bytes; it neither copies nor frees them.

@@ -185,8 +185,8 @@ class Document {
   // The same object parsed afresh and not kept by the reader: for walks
   // that visit every object once, so that memory does not grow with the
   // document. Strings of such transient objects are as stored (not
-  // decrypted). Streams, and objects inside object streams, are taken from
-  // the reader as with `object`.
+  // decrypted). Streams, objects inside object streams, and every object
+  // of a small document are taken from the reader as with `object`.
   std::optional<Object> transient_object(PdfObjectId id) const;
   bool contains(PdfObjectId id) const;
   // In-use and compressed entries in ascending identity order. The reader
