@@ -189,30 +189,46 @@ std::expected<InspectionSummary, ValidationError> into_inspections_with_syntax_s
 
 // ------------------------------------------------------------ the modes
 
+namespace {
+
+// What both modes do before the inspections: load and normalise, settle the
+// profile (before the syntax scan, so that a missing declaration costs no
+// scan), then the syntax inspection.
+struct PreparedRun {
+  ValidationPreparation preparation;
+  syntax::SyntaxSummary syntax;
+  ValidationProfile profile;
+};
+
+std::expected<PreparedRun, ValidationError> prepare_run(std::span<const std::uint8_t> bytes,
+                                                        std::optional<ValidationProfile> profile,
+                                                        const SafetyLimits& limits, bool with_font_summary) {
+  if (bytes.size() > limits.max_input_size) {
+    return std::unexpected(ValidationError(PdfError::input_too_large(bytes.size(), limits.max_input_size)));
+  }
+  auto prepared = with_font_summary ? prepare_for_validation_with_font_summary(bytes, limits)
+                                    : prepare_for_validation_without_font_summary(bytes, limits);
+  if (!prepared) return std::unexpected(ValidationError(prepared.error()));
+  if (!profile) {
+    auto declared = declared_profile(prepared->normalized);
+    if (!declared) return std::unexpected(declared.error());
+    profile = *declared;
+  }
+  auto with_syntax = std::move(*prepared).with_syntax(limits);
+  if (!with_syntax) return std::unexpected(ValidationError(with_syntax.error()));
+  return PreparedRun{std::move(with_syntax->first), std::move(with_syntax->second), *profile};
+}
+
+}  // namespace
+
 std::expected<ValidationReport, ValidationError> validate_bytes_with_mode(std::span<const std::uint8_t> bytes,
                                                                          std::optional<ValidationProfile> profile,
                                                                          const ValidationOptions& options,
                                                                          ValidationMode mode) {
   const SafetyLimits& limits = options.limits;
-  if (bytes.size() > limits.max_input_size) {
-    return std::unexpected(ValidationError(PdfError::input_too_large(bytes.size(), limits.max_input_size)));
-  }
-  auto prepared = mode == ValidationMode::Exhaustive ? prepare_for_validation_with_font_summary(bytes, limits)
-                                                     : prepare_for_validation_without_font_summary(bytes, limits);
-  if (!prepared) return std::unexpected(ValidationError(prepared.error()));
-
-  ValidationProfile used = ValidationProfile::PdfA1b;
-  if (profile) {
-    used = *profile;
-  } else {
-    auto declared = declared_profile(prepared->normalized);
-    if (!declared) return std::unexpected(declared.error());
-    used = *declared;
-  }
-
-  auto with_syntax = std::move(*prepared).with_syntax(limits);
-  if (!with_syntax) return std::unexpected(ValidationError(with_syntax.error()));
-  auto& [preparation, syntax] = *with_syntax;
+  auto run = prepare_run(bytes, profile, limits, mode == ValidationMode::Exhaustive);
+  if (!run) return std::unexpected(run.error());
+  auto& [preparation, syntax, used] = *run;
 
   auto never_stop = [](InspectionStage, const InspectionSummary&) -> std::expected<StageAnswer, ValidationError> {
     return StageAnswer::GoOn;
@@ -230,24 +246,9 @@ std::expected<ComplianceResult, ValidationError> validate_bytes_lazy(std::span<c
                                                                     std::optional<ValidationProfile> profile,
                                                                     const ValidationOptions& options) {
   const SafetyLimits& limits = options.limits;
-  if (bytes.size() > limits.max_input_size) {
-    return std::unexpected(ValidationError(PdfError::input_too_large(bytes.size(), limits.max_input_size)));
-  }
-  auto prepared = prepare_for_validation_without_font_summary(bytes, limits);
-  if (!prepared) return std::unexpected(ValidationError(prepared.error()));
-
-  ValidationProfile used = ValidationProfile::PdfA1b;
-  if (profile) {
-    used = *profile;
-  } else {
-    auto declared = declared_profile(prepared->normalized);
-    if (!declared) return std::unexpected(declared.error());
-    used = *declared;
-  }
-
-  auto with_syntax = std::move(*prepared).with_syntax(limits);
-  if (!with_syntax) return std::unexpected(ValidationError(with_syntax.error()));
-  auto& [preparation, syntax] = *with_syntax;
+  auto run = prepare_run(bytes, profile, limits, false);
+  if (!run) return std::unexpected(run.error());
+  auto& [preparation, syntax, used] = *run;
 
   if (has_preflight_failure(preparation, syntax, used)) {
     if (preparation.pages) {
