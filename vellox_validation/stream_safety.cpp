@@ -296,10 +296,13 @@ void inspect_raw_stream_measurements(PdfObjectId id, std::size_t data_start,
     return;
   }
   const std::size_t end = *endstream;
-  // A /Length that counts the CR of a final CR LF after a NUL byte (text
-  // data ending in a UTF-16LE NUL) is accepted.
-  if (declared_length && end >= data_start + 3 && *declared_length == end - 1 - data_start && input[end - 2] == '\r' &&
-      input[end - 1] == '\n' && input[end - 3] == 0) {
+  // Data whose last byte is CR, followed by a lone LF before "endstream",
+  // reads like data ending one byte earlier with a CR LF marker. A /Length
+  // that counts that CR is exact: the EOL marker is then the LF. (About one
+  // compressed stream in 256 ends in the byte 0Dh; text ending in a
+  // UTF-16LE NUL and CR is another such case.)
+  if (declared_length && end >= data_start + 2 && *declared_length == end - 1 - data_start &&
+      input[end - 2] == '\r' && input[end - 1] == '\n') {
     if (!keyword_eol) fail_eol();
     return;
   }

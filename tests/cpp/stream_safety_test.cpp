@@ -52,6 +52,10 @@ TEST(StreamMeasurement, LengthAndEolMarkers) {
       {"stream\rab\0\r\nendstream"s, 4, true, false},
       {"stream\nab\0\r\nendstream"s, 3, false, false},
       {"stream\nab\0\r\nendstream"s, 2, false, true},
+      // Compressed data whose last byte happens to be CR, then a lone LF.
+      {"stream\nab\xE7\r\nendstream"s, 4, false, false},
+      {"stream\nab\xE7\r\nendstream"s, 3, false, false},
+      {"stream\nab\xE7\r\nendstream"s, 5, false, true},
   };
   for (const Case& c : cases) {
     const std::string& text = c.text;
