@@ -36,8 +36,8 @@ void validate_actions(ValidationProfile profile, const ActionSummary& summary, V
   }
 }
 
-void validate_pdf_specifications(ValidationProfile profile, std::span<const RuleFailure> name_tree_findings,
-                                 std::span<const RuleFailure> action_findings, ValidationFailures& failures) {
+void validate_file_specs(ValidationProfile profile, std::span<const RuleFailure> name_tree_findings,
+                         std::span<const RuleFailure> action_findings, ValidationFailures& failures) {
   // Only PDF/A-1 forbids embedded files outright (ISO 19005-1 6.1.11).
   if (!profile.is_pdfa_1()) return;
   std::vector<RuleFailure> findings(name_tree_findings.begin(), name_tree_findings.end());

@@ -39,8 +39,8 @@ Result<ActionSummary> inspect(const InspectionContext& context, InspectionNeed n
 void validate_actions(ValidationProfile profile, const ActionSummary& summary, ValidationFailures& failures);
 
 // PDFA1B-FILE-SPEC-EMBEDDED-FILE-001 (PDF/A-1): the name-tree findings of
-// the document features followed by the action file specifications.
-void validate_pdf_specifications(ValidationProfile profile, std::span<const RuleFailure> name_tree_findings,
-                                 std::span<const RuleFailure> action_findings, ValidationFailures& failures);
+// the document features followed by the action file-spec findings.
+void validate_file_specs(ValidationProfile profile, std::span<const RuleFailure> name_tree_findings,
+                         std::span<const RuleFailure> action_findings, ValidationFailures& failures);
 
 }  // namespace vellox

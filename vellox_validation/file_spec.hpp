@@ -1,5 +1,5 @@
 #pragma once
-// File specifications (ISO 32000-1 7.11): the embedded-file check shared by
+// File-spec dictionaries (ISO 32000-1, 7.11): the embedded-file check shared by
 // the document-feature and action inspectors.
 
 #include <cstdint>
@@ -14,7 +14,7 @@ namespace vellox::file_spec {
 
 // "{context} contains an EF entry" when `value` resolves to a dictionary (or
 // a stream's dictionary) whose /EF entry is present and not null; the finding
-// carries the specification's object when `value` is a reference. Only the
+// carries the file-spec dictionary's object when `value` is a reference. Only the
 // depth bound of resolution is an error.
 Result<std::optional<RuleFailure>> inspect(const reader::Document& document, const reader::Object& value,
                                            std::string_view context, std::uint64_t max_reference_depth);

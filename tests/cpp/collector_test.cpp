@@ -478,8 +478,8 @@ TEST(AreaRules, JoinedListsFromTwoSourcesBecomeOneFailureOrTwo) {
   EXPECT_EQ(count_of(a1, "PDFA1B-XOBJECT-OPI-001"), 1u);
 
   s = clean_summary();
-  s.document_features.file_specs_missing_f_or_uf = {finding("embedded-file specification is missing /F or /UF")};
-  s.actions.file_specs_missing_f_or_uf = {finding("catalog /OpenAction /F embedded-file specification is missing /F or /UF")};
+  s.document_features.file_specs_missing_f_or_uf = {finding("embedded-file file-spec dictionary lacks /F or /UF")};
+  s.actions.file_specs_missing_f_or_uf = {finding("catalog /OpenAction /F embedded-file file-spec dictionary lacks /F or /UF")};
   EXPECT_EQ(count_of(collect(s, clean_document(ValidationProfile::PdfA3b), ValidationProfile::PdfA3b),
                      "PDFA1B-FILE-SPEC-F-AND-UF-001"),
             2u);

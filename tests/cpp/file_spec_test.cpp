@@ -6,7 +6,7 @@
 namespace vellox {
 namespace {
 
-TEST(FileSpec, ReportsOnlyASpecificationWithANonNullEmbeddedFile) {
+TEST(FileSpec, ReportsOnlyAFileSpecWithANonNullEmbeddedFile) {
   auto builder = test::minimal_document();
   int embedded = builder.add("<< /Type /Filespec /F (a.pdf) /EF << /F 9 0 R >> >>");
   int null_ef = builder.add("<< /Type /Filespec /F (b.pdf) /EF null >>");

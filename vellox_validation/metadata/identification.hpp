@@ -85,7 +85,7 @@ struct ParsedDate {
 
   // A PDF date string (ISO 32000-1 7.9.4), "D:YYYYMMDDHHmmSSOHH'mm".
   static std::optional<ParsedDate> from_pdf(std::string_view text);
-  // An XMP date (ISO 8601 subset of the XMP specification).
+  // An XMP Date value (ISO 16684-1, 8.2.1.2: a subset of ISO 8601).
   static std::optional<ParsedDate> from_xmp(std::string_view text);
   // Milliseconds since 1970-01-01T00:00Z, or nothing when not representable.
   std::optional<std::int64_t> instant_millis() const;

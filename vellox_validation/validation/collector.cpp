@@ -334,8 +334,8 @@ class Collector {
                          "PDFA1B-UNICODE-NAME-001", f_);
       if (done()) return;
     }
-    validate_pdf_specifications(profile_, s_.document_features.file_specs_with_embedded_files,
-                                s_.actions.file_specs_with_embedded_files, f_);
+    validate_file_specs(profile_, s_.document_features.file_specs_with_embedded_files,
+                        s_.actions.file_specs_with_embedded_files, f_);
     if (done()) return;
     validate_object_limits(profile_, s_.object_limits, s_.content, f_);
     if (done()) return;
