@@ -1,5 +1,6 @@
 #include "vellox_python/classes.hpp"
 
+#include <concepts>
 #include <mutex>
 #include <new>
 #include <string>
@@ -96,6 +97,20 @@ PyObject* with_shared(PyObject* self, Read read) {
   return read(object->value);
 }
 
+// Python values of the payload fields the views expose.
+PyObject* to_python(bool value) { return PyBool_FromLong(value); }
+PyObject* to_python(const std::string& value) { return to_str(value); }
+template <std::unsigned_integral T>
+PyObject* to_python(T value) {
+  return PyLong_FromUnsignedLongLong(value);
+}
+
+// A getter that reads one field of the payload under a shared borrow.
+template <class Object, auto Member>
+PyObject* field(PyObject* self, void*) {
+  return with_shared<Object>(self, [](const auto& value) { return to_python(value.*Member); });
+}
+
 // ------------------------------------------------------------ PdfObjectId
 
 using ObjectIdObject = Instance<PdfObjectId>;
@@ -105,12 +120,6 @@ PyObject* object_id_new(PdfObjectId id) {
   return type ? make_instance<ObjectIdObject>(type, id) : nullptr;
 }
 
-PyObject* object_id_object_number(PyObject* self, void*) {
-  return with_shared<ObjectIdObject>(self, [](const PdfObjectId& id) { return PyLong_FromUnsignedLong(id.object_number); });
-}
-PyObject* object_id_generation(PyObject* self, void*) {
-  return with_shared<ObjectIdObject>(self, [](const PdfObjectId& id) { return PyLong_FromUnsignedLong(id.generation); });
-}
 PyObject* object_id_repr(PyObject* self) {
   return with_shared<ObjectIdObject>(self, [](const PdfObjectId& id) {
     return PyUnicode_FromFormat("PdfObjectId(%lu, %lu)", static_cast<unsigned long>(id.object_number),
@@ -132,8 +141,8 @@ Py_hash_t object_id_hash(PyObject* self) {
 }
 
 PyGetSetDef object_id_getset[] = {
-    {"object_number", object_id_object_number, nullptr, nullptr, nullptr},
-    {"generation", object_id_generation, nullptr, nullptr, nullptr},
+    {"object_number", field<ObjectIdObject, &PdfObjectId::object_number>, nullptr, nullptr, nullptr},
+    {"generation", field<ObjectIdObject, &PdfObjectId::generation>, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 PyType_Slot object_id_slots[] = {
@@ -156,12 +165,6 @@ PyObject* optional_object_id(const std::optional<PdfObjectId>& id) {
 
 using FailureObject = Instance<ValidationFailure>;
 
-PyObject* failure_rule_id(PyObject* self, void*) {
-  return with_shared<FailureObject>(self, [](const ValidationFailure& f) { return to_str(f.rule_id); });
-}
-PyObject* failure_message(PyObject* self, void*) {
-  return with_shared<FailureObject>(self, [](const ValidationFailure& f) { return to_str(f.message); });
-}
 PyObject* failure_object_id(PyObject* self, void*) {
   return with_shared<FailureObject>(self, [](const ValidationFailure& f) { return optional_object_id(f.object_id); });
 }
@@ -179,8 +182,8 @@ PyObject* failure_repr(PyObject* self) {
 }
 
 PyGetSetDef failure_getset[] = {
-    {"rule_id", failure_rule_id, nullptr, nullptr, nullptr},
-    {"message", failure_message, nullptr, nullptr, nullptr},
+    {"rule_id", field<FailureObject, &ValidationFailure::rule_id>, nullptr, nullptr, nullptr},
+    {"message", field<FailureObject, &ValidationFailure::message>, nullptr, nullptr, nullptr},
     {"object_id", failure_object_id, nullptr, nullptr, nullptr},
     {"category", failure_category, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -198,24 +201,15 @@ PyType_Spec failure_spec = {"_vellox.ValidationFailure", sizeof(FailureObject), 
 
 using CountsObject = Instance<ValidationCounts>;
 
-PyObject* counts_total(PyObject* self, void*) {
-  return with_shared<CountsObject>(self, [](const ValidationCounts& c) { return PyLong_FromSize_t(c.total); });
-}
-PyObject* counts_passed(PyObject* self, void*) {
-  return with_shared<CountsObject>(self, [](const ValidationCounts& c) { return PyLong_FromSize_t(c.passed); });
-}
-PyObject* counts_failed(PyObject* self, void*) {
-  return with_shared<CountsObject>(self, [](const ValidationCounts& c) { return PyLong_FromSize_t(c.failed); });
-}
 PyObject* counts_repr(PyObject* self) {
   return with_shared<CountsObject>(self, [](const ValidationCounts& c) {
     return PyUnicode_FromFormat("ValidationCounts(total=%zu, passed=%zu, failed=%zu)", c.total, c.passed, c.failed);
   });
 }
 PyGetSetDef counts_getset[] = {
-    {"total", counts_total, nullptr, nullptr, nullptr},
-    {"passed", counts_passed, nullptr, nullptr, nullptr},
-    {"failed", counts_failed, nullptr, nullptr, nullptr},
+    {"total", field<CountsObject, &ValidationCounts::total>, nullptr, nullptr, nullptr},
+    {"passed", field<CountsObject, &ValidationCounts::passed>, nullptr, nullptr, nullptr},
+    {"failed", field<CountsObject, &ValidationCounts::failed>, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 PyType_Slot counts_slots[] = {
@@ -229,16 +223,13 @@ PyType_Spec counts_spec = {"_vellox.ValidationCounts", sizeof(CountsObject), 0,
 
 using CheckCountsObject = Instance<ValidationCheckCounts>;
 
-PyObject* check_counts_failed(PyObject* self, void*) {
-  return with_shared<CheckCountsObject>(self, [](const ValidationCheckCounts& c) { return PyLong_FromSize_t(c.failed); });
-}
 PyObject* check_counts_repr(PyObject* self) {
   return with_shared<CheckCountsObject>(self, [](const ValidationCheckCounts& c) {
     return PyUnicode_FromFormat("ValidationCheckCounts(failed=%zu)", c.failed);
   });
 }
 PyGetSetDef check_counts_getset[] = {
-    {"failed", check_counts_failed, nullptr, nullptr, nullptr},
+    {"failed", field<CheckCountsObject, &ValidationCheckCounts::failed>, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 PyType_Slot check_counts_slots[] = {
@@ -261,18 +252,6 @@ struct DocumentView {
 };
 using DocumentObject = Instance<DocumentView>;
 
-PyObject* document_version(PyObject* self, void*) {
-  return with_shared<DocumentObject>(self, [](const DocumentView& d) { return to_str(d.version); });
-}
-PyObject* document_encrypted(PyObject* self, void*) {
-  return with_shared<DocumentObject>(self, [](const DocumentView& d) { return PyBool_FromLong(d.encrypted); });
-}
-PyObject* document_page_count(PyObject* self, void*) {
-  return with_shared<DocumentObject>(self, [](const DocumentView& d) { return PyLong_FromSize_t(d.page_count); });
-}
-PyObject* document_object_count(PyObject* self, void*) {
-  return with_shared<DocumentObject>(self, [](const DocumentView& d) { return PyLong_FromSize_t(d.object_count); });
-}
 PyObject* document_repr(PyObject* self) {
   return with_shared<DocumentObject>(self, [](const DocumentView& d) {
     std::string text = "PdfDocument(version=" + quoted(d.version) + ", encrypted=" + bool_word(d.encrypted) +
@@ -282,10 +261,10 @@ PyObject* document_repr(PyObject* self) {
   });
 }
 PyGetSetDef document_getset[] = {
-    {"version", document_version, nullptr, nullptr, nullptr},
-    {"encrypted", document_encrypted, nullptr, nullptr, nullptr},
-    {"page_count", document_page_count, nullptr, nullptr, nullptr},
-    {"object_count", document_object_count, nullptr, nullptr, nullptr},
+    {"version", field<DocumentObject, &DocumentView::version>, nullptr, nullptr, nullptr},
+    {"encrypted", field<DocumentObject, &DocumentView::encrypted>, nullptr, nullptr, nullptr},
+    {"page_count", field<DocumentObject, &DocumentView::page_count>, nullptr, nullptr, nullptr},
+    {"object_count", field<DocumentObject, &DocumentView::object_count>, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 PyType_Slot document_slots[] = {
@@ -310,9 +289,6 @@ PyObject* report_source(PyObject* self, void*) {
 PyObject* report_profile(PyObject* self, void*) {
   return with_shared<ReportObject>(
       self, [](const ValidationReport& r) { return python_enum_value("ValidationProfile", r.profile.as_str()); });
-}
-PyObject* report_is_compliant(PyObject* self, void*) {
-  return with_shared<ReportObject>(self, [](const ValidationReport& r) { return PyBool_FromLong(r.is_compliant); });
 }
 PyObject* report_rules(PyObject* self, void*) {
   return with_shared<ReportObject>(self, [](const ValidationReport& r) -> PyObject* {
@@ -366,7 +342,7 @@ PyObject* report_repr(PyObject* self) {
 PyGetSetDef report_getset[] = {
     {"source", report_source, nullptr, nullptr, nullptr},
     {"profile", report_profile, nullptr, nullptr, nullptr},
-    {"is_compliant", report_is_compliant, nullptr, nullptr, nullptr},
+    {"is_compliant", field<ReportObject, &ValidationReport::is_compliant>, nullptr, nullptr, nullptr},
     {"rules", report_rules, nullptr, nullptr, nullptr},
     {"checks", report_checks, nullptr, nullptr, nullptr},
     {"document", report_document, nullptr, nullptr, nullptr},

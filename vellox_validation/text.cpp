@@ -133,6 +133,15 @@ bool is_printable_code_point(char32_t c) {
   return true;
 }
 
+std::string list_form(std::span<const std::string> values) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) out += ", ";
+    out += quoted(values[i]);
+  }
+  return out + "]";
+}
+
 std::string quoted(std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
   std::string out = "\"";

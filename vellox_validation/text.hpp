@@ -2,6 +2,7 @@
 // UTF-8 helpers shared by every room.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,9 @@ namespace vellox {
 // quotes; `"` and `\` get a backslash, TAB CR LF NUL are written \t \r \n \0,
 // other non-printable characters \u{hex}; everything else as it is.
 std::string quoted(std::string_view text);
+
+// ["a", "b"]: every item in the quoted form; [] when empty.
+std::string list_form(std::span<const std::string> values);
 
 // Not printable: controls, format characters, separators other than the
 // space, private-use characters and noncharacters.

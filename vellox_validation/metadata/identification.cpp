@@ -15,17 +15,6 @@ namespace {
 
 // ------------------------------------------------------------ message forms
 
-// ["a", "b"]: every item quoted.
-std::string list_form(std::span<const std::string> values) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i) out += ", ";
-    out += quoted(values[i]);
-  }
-  out += "]";
-  return out;
-}
-
 ValidationFailure metadata_failure(std::string_view rule_id, std::string message,
                                    std::optional<PdfObjectId> object_id) {
   return failure(rule_id, std::move(message), object_id, FailureCategory::Metadata);

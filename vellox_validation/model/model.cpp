@@ -217,8 +217,8 @@ Result<void> normalize(const reader::Document& document, const std::optional<Cat
   reader::Object trailer = document.trailer();
   out.catalog_reference = root_reference_id(trailer);
 
+  // `out.encrypted` is settled by the loader, which needs it first.
   auto encrypt = document.encrypt_entry();
-  out.encrypted = encrypt.has_value() && !encrypt->is_null();
   if (out.encrypted) {
     if (encrypt->is_reference()) out.encryption_dictionary_object = encrypt->reference_id();
     auto dictionary = resolve_optional(&document, *encrypt, limits.max_reference_depth);
@@ -234,8 +234,7 @@ Result<void> normalize(const reader::Document& document, const std::optional<Cat
   }
 
   out.version = utf8_lossy(document.pdf_version());
-  out.trailer_keys = document.trailer_keys();
-  std::sort(out.trailer_keys.begin(), out.trailer_keys.end());
+  out.trailer_keys = document.trailer_keys();  // already in byte order
   out.trailer_id = extract_trailer_id(trailer);
 
   if (auto info = extract_info(document, limits, out); !info) return info;
@@ -259,14 +258,9 @@ namespace model {
 
 Result<ValidationPreparation> prepare_for_validation(std::span<const std::uint8_t> bytes, const SafetyLimits& limits,
                                                      bool with_font_summary) {
-  if (bytes.size() > limits.max_input_size) {
-    return std::unexpected(PdfError::input_too_large(bytes.size(), limits.max_input_size));
-  }
+  // The scan enforces the input-size limit and the object-header count.
   auto raw_scan = syntax::scan_raw_index(bytes, limits);
   if (!raw_scan) return std::unexpected(raw_scan.error());
-  if (raw_scan->object_header_count > limits.max_object_count) {
-    return std::unexpected(PdfError::too_many_objects(raw_scan->object_header_count, limits.max_object_count));
-  }
 
   auto document = load_document(bytes);
   if (!document) return std::unexpected(document.error());
@@ -277,8 +271,8 @@ Result<ValidationPreparation> prepare_for_validation(std::span<const std::uint8_
 
   PdfDocument normalized;
   auto encrypt = document->encrypt_entry();
-  bool encrypted = encrypt.has_value() && !encrypt->is_null();
-  normalized.encrypted_content_unavailable = encrypted && !document->encryption().content_available;
+  normalized.encrypted = encrypt.has_value() && !encrypt->is_null();
+  normalized.encrypted_content_unavailable = normalized.encrypted && !document->encryption().content_available;
 
   auto catalog = resolve_catalog(*document, document->trailer(), limits.max_reference_depth);
   if (!catalog) return std::unexpected(catalog.error());
@@ -288,14 +282,14 @@ Result<ValidationPreparation> prepare_for_validation(std::span<const std::uint8_
     if (!collected) return std::unexpected(collected.error());
     normalized.page_count = collected->size();
     // An encrypted document's inspectors do not walk its pages.
-    if (!encrypted) pages = std::move(*collected);
+    if (!normalized.encrypted) pages = std::move(*collected);
   }
 
   if (auto done = normalize(*document, *catalog, limits, normalized); !done) return std::unexpected(done.error());
   if (with_font_summary) normalized.fonts = summarize_fonts(*document, limits);
 
-  return ValidationPreparation{std::move(normalized), std::move(*document), std::move(*raw_scan), std::move(pages),
-                               bytes};
+  return ValidationPreparation{std::move(normalized), std::move(*document), std::move(*raw_scan),
+                               std::move(*catalog), std::move(pages), bytes};
 }
 
 }  // namespace model

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "vellox_validation/catalog.hpp"
 #include "vellox_validation/error.hpp"
 #include "vellox_validation/limits.hpp"
 #include "vellox_validation/model/pdf_document.hpp"
@@ -29,6 +30,8 @@ struct ValidationPreparation {
   PdfDocument normalized;
   reader::Document document;
   syntax::RawScanIndex raw_scan;
+  // The catalog, resolved once for every inspector that starts from it.
+  std::optional<Catalog> catalog;
   // Absent when there is no catalog (or the document is encrypted).
   std::optional<std::vector<PageEntry>> pages;
   // The input bytes exactly as given; they outlive the preparation.

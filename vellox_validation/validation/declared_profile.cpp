@@ -8,16 +8,6 @@
 namespace vellox {
 namespace {
 
-// ["a", "b"]; [] when empty.
-std::string list_form(const std::vector<std::string>& values) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i) out += ", ";
-    out += quoted(values[i]);
-  }
-  return out + "]";
-}
-
 std::unexpected<ValidationError> invalid(std::string message) {
   return std::unexpected(ValidationError::invalid_profile_declaration(std::move(message)));
 }

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "vellox_validation/catalog.hpp"
 #include "vellox_validation/object_resolution.hpp"
 #include "vellox_validation/validation/collector.hpp"
 
@@ -88,13 +87,12 @@ std::expected<FileBytes, ValidationError> read_file(const std::string& path, con
 
 namespace {
 
-std::optional<bool> catalog_fact(const ValidationPreparation& preparation, std::initializer_list<std::string_view> keys,
-                                 const SafetyLimits& limits) {
-  auto catalog = resolve_catalog(preparation.document, preparation.document.trailer(), limits.max_reference_depth);
-  if (!catalog) return std::nullopt;
-  if (!catalog->has_value()) return false;
+// Whether the catalog has any of `keys`; a document without a catalog has
+// none of them.
+bool catalog_has_any(const ValidationPreparation& preparation, std::initializer_list<std::string_view> keys) {
+  if (!preparation.catalog) return false;
   for (auto key : keys) {
-    if (contains_key((*catalog)->dictionary, key)) return true;
+    if (contains_key(preparation.catalog->dictionary, key)) return true;
   }
   return false;
 }
@@ -136,11 +134,10 @@ std::expected<InspectionSummary, ValidationError> into_inspections_with_syntax_s
   if (auto e = store(content_support::inspect(context), summary.content)) return std::unexpected(*e);
   plan = plan.after_content_discovery(summary.content, summary.document_features);
   if (plan.forms == InspectionNeed::Unknown) {
-    plan.forms = InspectionPlan::after_fact(catalog_fact(preparation, {"AcroForm"}, limits));
+    plan.forms = InspectionPlan::after_fact(catalog_has_any(preparation, {"AcroForm"}));
   }
   if (plan.actions == InspectionNeed::Unknown) {
-    plan.actions =
-        InspectionPlan::after_fact(catalog_fact(preparation, {"AA", "OpenAction", "Outlines", "AcroForm"}, limits));
+    plan.actions = InspectionPlan::after_fact(catalog_has_any(preparation, {"AA", "OpenAction", "Outlines", "AcroForm"}));
   }
   if (auto done = after(InspectionStage::Content)) return std::move(*done);
 
@@ -203,9 +200,6 @@ struct PreparedRun {
 std::expected<PreparedRun, ValidationError> prepare_run(std::span<const std::uint8_t> bytes,
                                                         std::optional<ValidationProfile> profile,
                                                         const SafetyLimits& limits, bool with_font_summary) {
-  if (bytes.size() > limits.max_input_size) {
-    return std::unexpected(ValidationError(PdfError::input_too_large(bytes.size(), limits.max_input_size)));
-  }
   auto prepared = with_font_summary ? prepare_for_validation_with_font_summary(bytes, limits)
                                     : prepare_for_validation_without_font_summary(bytes, limits);
   if (!prepared) return std::unexpected(ValidationError(prepared.error()));
