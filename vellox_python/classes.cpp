@@ -5,8 +5,8 @@
 #include <new>
 #include <string>
 
-#include "vellox_validation/json.hpp"
-#include "vellox_validation/text.hpp"
+#include "vellox_validation/validation/json.hpp"
+#include "vellox_validation/core/text.hpp"
 
 namespace vellox::python {
 namespace {

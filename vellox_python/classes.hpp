@@ -3,8 +3,8 @@
 // read-only views of a finished run.
 
 #include "vellox_python/binding.hpp"
-#include "vellox_validation/limits.hpp"
-#include "vellox_validation/report.hpp"
+#include "vellox_validation/core/limits.hpp"
+#include "vellox_validation/validation/report.hpp"
 
 namespace vellox::python {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/pdf_builder.hpp"
-#include "vellox_validation/file_spec.hpp"
+#include "vellox_validation/document/file_spec.hpp"
 
 namespace vellox {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "vellox_validation/metadata/extension_rules.hpp"
-#include "vellox_validation/metadata/identification.hpp"
+#include "vellox_validation/validation/extension_rules.hpp"
+#include "vellox_validation/validation/identification_rules.hpp"
 
 namespace vellox::metadata {
 namespace {

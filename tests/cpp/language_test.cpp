@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/pdf_builder.hpp"
-#include "vellox_validation/language.hpp"
+#include "vellox_validation/document/language_check.hpp"
+#include "vellox_validation/metadata/language.hpp"
 
 namespace vellox {
 namespace {

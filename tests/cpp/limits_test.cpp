@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "vellox_validation/limits.hpp"
+#include "vellox_validation/core/limits.hpp"
 
 namespace vellox {
 namespace {

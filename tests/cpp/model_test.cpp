@@ -4,7 +4,7 @@
 
 #include "tests/support/pdf_builder.hpp"
 #include "vellox_validation/model/model.hpp"
-#include "vellox_validation/pdf_text.hpp"
+#include "vellox_validation/core/pdf_text.hpp"
 
 namespace vellox {
 namespace {
@@ -167,9 +167,9 @@ TEST(DecodeAsciiHex, HandDecoder) {
   auto ok = decode_ascii_hex_stream(stream(4), 100);
   ASSERT_TRUE(ok && *ok);
   EXPECT_EQ(**ok, (std::vector<std::uint8_t>{0x41, 0x42, 0x40}));
-  EXPECT_EQ(decode_ascii_hex_stream(stream(5), 100)->error(), "invalid ASCII hexadecimal stream");
+  EXPECT_EQ(decode_ascii_hex_stream(stream(5), 100)->error().message, "invalid ASCII hexadecimal stream");
   EXPECT_FALSE(decode_ascii_hex_stream(stream(6), 100));
-  EXPECT_EQ(decode_ascii_hex_stream(stream(7), 2)->error(), "decoded stream exceeds configured limit of 2 bytes");
+  EXPECT_EQ(decode_ascii_hex_stream(stream(7), 2)->error().message, "decoded stream exceeds configured limit of 2 bytes");
 }
 
 TEST(ObjectComparisonText, Forms) {

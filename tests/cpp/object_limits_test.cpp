@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/pdf_builder.hpp"
-#include "vellox_validation/content_support.hpp"
-#include "vellox_validation/object_limits.hpp"
+#include "vellox_validation/validation/summary_rules.hpp"
+#include "vellox_validation/content/content.hpp"
+#include "vellox_validation/syntax/object_limits.hpp"
 #include "vellox_validation/syntax/syntax.hpp"
 
 namespace vellox {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/pdf_builder.hpp"
-#include "vellox_validation/catalog.hpp"
-#include "vellox_validation/object_resolution.hpp"
-#include "vellox_validation/page_tree.hpp"
+#include "vellox_validation/document/catalog.hpp"
+#include "vellox_validation/document/object_resolution.hpp"
+#include "vellox_validation/document/page_tree.hpp"
 
 namespace vellox {
 namespace {

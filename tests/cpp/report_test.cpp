@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "vellox_validation/json.hpp"
-#include "vellox_validation/report.hpp"
+#include "vellox_validation/validation/json.hpp"
+#include "vellox_validation/validation/report.hpp"
 
 namespace vellox {
 namespace {

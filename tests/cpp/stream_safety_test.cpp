@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/pdf_builder.hpp"
-#include "vellox_validation/content_support.hpp"
-#include "vellox_validation/stream_safety.hpp"
+#include "vellox_validation/validation/summary_rules.hpp"
+#include "vellox_validation/content/content.hpp"
+#include "vellox_validation/syntax/stream_safety.hpp"
 #include "vellox_validation/syntax/syntax.hpp"
 
 namespace vellox {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "tests/support/pdf_builder.hpp"
+#include "vellox_validation/validation/summary_rules.hpp"
 #include "vellox_validation/syntax/syntax.hpp"
 
 namespace vellox::syntax {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "vellox_validation/xml_safety.hpp"
+#include "vellox_validation/xml/safety.hpp"
 
 namespace vellox::xml_safety {
 namespace {

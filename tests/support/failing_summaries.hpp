@@ -6,7 +6,7 @@
 #include <string>
 
 #include "vellox_validation/model/pdf_document.hpp"
-#include "vellox_validation/report.hpp"
+#include "vellox_validation/validation/report.hpp"
 #include "vellox_validation/validation/inspection.hpp"
 
 namespace vellox::test {

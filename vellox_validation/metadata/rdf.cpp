@@ -3,10 +3,10 @@
 #include <array>
 #include <vector>
 
-#include "vellox_validation/format.hpp"
+#include "vellox_validation/core/format.hpp"
 #include "vellox_validation/metadata/namespaces.hpp"
 #include "vellox_validation/metadata/xmp_properties.hpp"
-#include "vellox_validation/text.hpp"
+#include "vellox_validation/core/text.hpp"
 
 namespace vellox::metadata {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "vellox_validation/text.hpp"
+#include "vellox_validation/core/text.hpp"
 
 namespace vellox::metadata {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "vellox_validation/language.hpp"
+#include "vellox_validation/metadata/language.hpp"
 #include "vellox_validation/metadata/extension_schemas.hpp"
 #include "vellox_validation/metadata/identification.hpp"
 #include "vellox_validation/metadata/namespaces.hpp"
@@ -10,7 +10,7 @@
 #include "vellox_validation/metadata/rdf.hpp"
 #include "vellox_validation/metadata/xmp_properties.hpp"
 #include "vellox_validation/metadata/xmp_text.hpp"
-#include "vellox_validation/xml_safety.hpp"
+#include "vellox_validation/xml/safety.hpp"
 
 namespace vellox::metadata {
 namespace {

@@ -1,6 +1,6 @@
 #include "vellox_validation/metadata/xmp_properties.hpp"
 
-#include "vellox_validation/language.hpp"
+#include "vellox_validation/metadata/language.hpp"
 #include "vellox_validation/metadata/namespaces.hpp"
 #include "vellox_validation/metadata/rdf.hpp"
 

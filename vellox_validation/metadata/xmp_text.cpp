@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "vellox_validation/text.hpp"
+#include "vellox_validation/core/text.hpp"
 
 namespace vellox::metadata {
 namespace {

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <set>
 
-#include "vellox_validation/catalog.hpp"
-#include "vellox_validation/format.hpp"
+#include "vellox_validation/document/catalog.hpp"
+#include "vellox_validation/core/format.hpp"
 #include "vellox_validation/metadata/xmp.hpp"
-#include "vellox_validation/object_resolution.hpp"
-#include "vellox_validation/pdf_text.hpp"
-#include "vellox_validation/text.hpp"
+#include "vellox_validation/document/object_resolution.hpp"
+#include "vellox_validation/document/stream_decode.hpp"
+#include "vellox_validation/core/pdf_text.hpp"
+#include "vellox_validation/core/text.hpp"
 
 namespace vellox {
 namespace {
@@ -96,19 +97,12 @@ CatalogMetadataStream inspect_catalog_metadata(const reader::Document& document,
 Result<std::expected<std::vector<std::uint8_t>, std::string>> decode_bounded(
     const reader::Object& stream, std::uint64_t limit, PdfError (*limit_error)(std::string)) {
   using Inner = std::expected<std::vector<std::uint8_t>, std::string>;
-  if (auto hex = decode_ascii_hex_stream(stream, limit)) {
-    if (!*hex && hex->error().starts_with("decoded stream exceeds")) {
-      return std::unexpected(limit_error(format("{} bytes", limit)));
-    }
-    return std::move(*hex);
-  }
-  auto decoded = stream.decode(limit, reader::DecodeLevel::Specialized);
+  auto decoded = decode_stream(stream, limit);
   if (!decoded) {
     if (decoded.error().limit_exceeded) return std::unexpected(limit_error(format("{} bytes", limit)));
-    return Inner(std::unexpect, decoded.error().message);
+    return Inner(std::unexpect, std::move(decoded.error().message));
   }
-  if (!decoded->filtered) return Inner(std::unexpect, std::string("the stream's filter cannot be decoded"));
-  return Inner(std::move(decoded->data));
+  return Inner(std::move(*decoded));
 }
 
 Result<void> extract_xmp(const reader::Document& document, const Catalog& catalog, const SafetyLimits& limits,
@@ -407,78 +401,15 @@ std::string comparison_text(const reader::Object& object, int depth) {
 
 }  // namespace
 
-std::optional<std::expected<std::vector<std::uint8_t>, std::string>> decode_ascii_hex_stream(
-    const reader::Object& stream, std::uint64_t limit) {
-  auto filter = stream.get("Filter");
-  if (!filter || !filter->is_name("ASCIIHexDecode")) return std::nullopt;
-  using Out = std::expected<std::vector<std::uint8_t>, std::string>;
-  std::vector<std::uint8_t> raw = stream.raw_data();
-  std::vector<std::uint8_t> out;
-  int high = -1;
-  auto nibble = [](std::uint8_t c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  auto emit = [&](std::uint8_t byte) -> bool {
-    if (out.size() >= limit) return false;
-    out.push_back(byte);
-    return true;
-  };
-  for (std::uint8_t c : raw) {
-    if (c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ') continue;
-    if (c == '>') break;
-    int value = nibble(c);
-    if (value < 0) return Out(std::unexpect, "invalid ASCII hexadecimal stream");
-    if (high < 0) {
-      high = value;
-    } else {
-      if (!emit(static_cast<std::uint8_t>(high << 4 | value))) {
-        return Out(std::unexpect, format("decoded stream exceeds configured limit of {} bytes", limit));
-      }
-      high = -1;
-    }
-  }
-  if (high >= 0 && !emit(static_cast<std::uint8_t>(high << 4))) {
-    return Out(std::unexpect, format("decoded stream exceeds configured limit of {} bytes", limit));
-  }
-  return Out(std::move(out));
-}
 
-// ------------------------------------------------------------ ICC headers
+}  // namespace vellox
 
-std::optional<IccHeader> IccHeader::parse(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 20) return std::nullopt;
-  auto field = [&](std::size_t at) {
-    std::string text;
-    for (std::size_t i = at; i < at + 4; ++i) append_utf8(text, bytes[i]);
-    return text;
-  };
-  return IccHeader{field(12), field(16), bytes[8], static_cast<std::uint8_t>(bytes[9] >> 4)};
-}
+namespace vellox {
 
-namespace {
-bool one_of(const std::string& value, std::initializer_list<std::string_view> options) {
-  return std::find(options.begin(), options.end(), value) != options.end();
-}
-}  // namespace
-
-bool IccHeader::conforms_to_pdfa_1_input_profile() const {
-  return one_of(device_class, {"prtr", "mntr", "scnr", "spac"}) &&
-         one_of(color_space, {"RGB ", "CMYK", "GRAY", "Lab "}) && version_major < 3;
-}
-bool IccHeader::conforms_to_pdfa_2_input_profile() const {
-  return one_of(device_class, {"prtr", "mntr", "scnr", "spac"}) &&
-         one_of(color_space, {"RGB ", "CMYK", "GRAY", "Lab "}) && version_major < 5;
-}
-bool IccHeader::conforms_to_pdfa_1_output_intent() const {
-  return one_of(device_class, {"prtr", "mntr"}) && one_of(color_space, {"RGB ", "CMYK", "GRAY"}) &&
-         version_major < 3;
-}
-bool IccHeader::conforms_to_pdfa_2_output_intent() const {
-  return one_of(device_class, {"prtr", "mntr"}) && one_of(color_space, {"RGB ", "CMYK", "GRAY"}) &&
-         version_major < 5;
-}
+const reader::Document& InspectionContext::document() const { return preparation.document; }
+std::span<const std::uint8_t> InspectionContext::input() const { return preparation.input; }
+const PdfDocument& InspectionContext::normalized() const { return preparation.normalized; }
+const std::optional<Catalog>& InspectionContext::catalog() const { return preparation.catalog; }
+const std::optional<std::vector<PageEntry>>& InspectionContext::pages() const { return preparation.pages; }
 
 }  // namespace vellox

@@ -10,21 +10,16 @@
 #include <utility>
 #include <vector>
 
-#include "vellox_validation/catalog.hpp"
-#include "vellox_validation/error.hpp"
-#include "vellox_validation/limits.hpp"
+#include "vellox_validation/document/catalog.hpp"
+#include "vellox_validation/core/error.hpp"
+#include "vellox_validation/core/limits.hpp"
+#include "vellox_validation/model/inspection_context.hpp"
 #include "vellox_validation/model/pdf_document.hpp"
-#include "vellox_validation/page_tree.hpp"
+#include "vellox_validation/document/page_tree.hpp"
 #include "vellox_validation/reader/reader.hpp"
 #include "vellox_validation/syntax/syntax.hpp"
 
 namespace vellox {
-
-// Whether an inspection has work to do in a lazy run. Unknown and Required
-// run; an inspector handed NotApplicable returns its empty summary.
-enum class InspectionNeed : std::uint8_t { Required, NotApplicable, Unknown };
-
-constexpr bool should_run(InspectionNeed need) { return need != InspectionNeed::NotApplicable; }
 
 struct ValidationPreparation {
   PdfDocument normalized;
@@ -56,21 +51,5 @@ Result<ValidationPreparation> prepare_for_validation_without_font_summary(std::s
 // The reference text of an object, as messages quote it and as the
 // document-information rules compare it.
 std::string object_comparison_text(const reader::Object& object);
-
-// ASCIIHexDecode by hand (only when the stream's Filter is that one name):
-// nothing for other streams, the bytes, or an error text.
-std::optional<std::expected<std::vector<std::uint8_t>, std::string>> decode_ascii_hex_stream(
-    const reader::Object& stream, std::uint64_t limit);
-
-// What every inspector reads. One per run.
-struct InspectionContext {
-  const ValidationPreparation& preparation;
-  const SafetyLimits& limits;
-  ValidationProfile profile;
-
-  const reader::Document& document() const { return preparation.document; }
-  std::span<const std::uint8_t> input() const { return preparation.input; }
-  const PdfDocument& normalized() const { return preparation.normalized; }
-};
 
 }  // namespace vellox

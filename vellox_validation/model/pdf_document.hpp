@@ -8,26 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "vellox_validation/document/icc_header.hpp"
 #include "vellox_validation/metadata/xmp_metadata.hpp"
-#include "vellox_validation/object_id.hpp"
+#include "vellox_validation/core/object_id.hpp"
 
 namespace vellox {
-
-// The first 20 bytes of an ICC profile header that the PDF/A rules look at.
-struct IccHeader {
-  std::string device_class;  // four characters, bytes 12..15
-  std::string color_space;   // four characters, bytes 16..19
-  std::uint8_t version_major = 0;
-  std::uint8_t version_minor = 0;
-
-  static std::optional<IccHeader> parse(std::span<const std::uint8_t> bytes);
-  bool conforms_to_pdfa_1_input_profile() const;
-  bool conforms_to_pdfa_2_input_profile() const;
-  bool conforms_to_pdfa_1_output_intent() const;
-  bool conforms_to_pdfa_2_output_intent() const;
-
-  friend bool operator==(const IccHeader&, const IccHeader&) = default;
-};
 
 struct CatalogMetadataStream {
   bool present = false;
@@ -94,6 +79,13 @@ struct PdfDocument {
   bool encrypted_content_unavailable = false;
   bool catalog_present = false;
   CatalogMetadataStream catalog_metadata;
+
+  // Bit 10 of the encryption dictionary's /P lets assistive technology
+  // extract text and graphics (ISO 32000-1 Table 22).
+  static constexpr std::uint64_t permission_accessibility_extraction = std::uint64_t{1} << 9;
+  bool permits_accessibility_extraction() const {
+    return encryption_permissions && (*encryption_permissions & permission_accessibility_extraction) != 0;
+  }
 
   friend bool operator==(const PdfDocument&, const PdfDocument&) = default;
 };

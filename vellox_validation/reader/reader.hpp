@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "vellox_validation/error.hpp"
-#include "vellox_validation/object_id.hpp"
+#include "vellox_validation/core/error.hpp"
+#include "vellox_validation/core/object_id.hpp"
 
 namespace vellox::reader {
 

@@ -13,16 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "vellox_validation/error.hpp"
-#include "vellox_validation/limits.hpp"
-#include "vellox_validation/object_id.hpp"
-#include "vellox_validation/object_limits.hpp"
+#include "vellox_validation/core/error.hpp"
+#include "vellox_validation/core/limits.hpp"
+#include "vellox_validation/core/object_id.hpp"
+#include "vellox_validation/syntax/object_limits.hpp"
 #include "vellox_validation/reader/reader.hpp"
-#include "vellox_validation/report.hpp"
-
-namespace vellox {
-struct PdfDocument;
-}
+#include "vellox_validation/core/findings.hpp"
 
 namespace vellox::syntax {
 
@@ -217,9 +213,6 @@ Result<SyntaxSummary> inspect(Bytes bytes, const RawScanIndex& raw_scan, const r
 
 // HEADER, HEADER-BINARY-COMMENT, POST-EOF-DATA for the PDF/A profiles.
 void validate_header(ValidationProfile profile, const HeaderSummary& header, ValidationFailures& failures);
-// TRAILER-ID and, for PDF/A-1, LINEARIZED-TRAILER-ID.
-void validate_trailer_ids(ValidationProfile profile, const HeaderSummary& header, const PdfDocument& document,
-                          ValidationFailures& failures);
 // PDFUA1-HEADER-001.
 void validate_pdfua_header(const HeaderSummary& header, ValidationFailures& failures);
 

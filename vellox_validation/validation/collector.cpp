@@ -1,65 +1,19 @@
 #include "vellox_validation/validation/collector.hpp"
 
-#include "vellox_validation/format.hpp"
-#include "vellox_validation/metadata/extension_rules.hpp"
+#include "vellox_validation/core/format.hpp"
+#include "vellox_validation/validation/extension_rules.hpp"
 #include "vellox_validation/metadata/identification.hpp"
 
 namespace vellox {
 
-std::pair<std::string, std::optional<PdfObjectId>> joined_failure(std::span<const RuleFailure> findings) {
-  const RuleFailure& first = findings.front();
-  bool uniform = true;
-  for (const RuleFailure& f : findings) {
-    if (f.description != first.description || f.object_id != first.object_id) {
-      uniform = false;
-      break;
-    }
-  }
-  return {first.description, uniform ? first.object_id : std::nullopt};
-}
-
-void aggregate_failures(std::span<const RuleFailure> findings, std::string_view rule_id,
-                        ValidationFailures& failures) {
-  if (findings.empty()) return;
-  auto [message, object_id] = joined_failure(findings);
-  failures.push_with_check_count(failure(rule_id, std::move(message), object_id, FailureCategory::Conformance),
-                                 findings.size());
-}
-
-void aggregate_failures_with_location(std::span<const RuleFailure> findings, std::string_view rule_id,
-                                      std::optional<std::string_view> location, ValidationFailures& failures) {
-  if (findings.empty()) return;
-  const RuleFailure& first = findings.front();
-  std::string message = location && !first.object_id ? std::string(*location) + ": " + first.description
-                                                     : first.description;
-  auto object_id = joined_failure(findings).second;
-  failures.push_with_check_count(failure(rule_id, std::move(message), object_id, FailureCategory::Conformance),
-                                 findings.size());
-}
-
 namespace {
 
-// The lists of several summaries, one after the other, as one finding list.
-template <class... Lists>
-std::vector<RuleFailure> concatenated(const Lists&... lists) {
-  std::vector<RuleFailure> all;
-  (all.insert(all.end(), lists.begin(), lists.end()), ...);
-  return all;
-}
-
-void join(std::span<const RuleFailure> findings, std::string_view rule_id, ValidationFailures& failures) {
-  aggregate_failures_with_location(findings, rule_id, std::nullopt, failures);
-}
 
 void push_metadata(ValidationFailures& failures, std::string_view rule_id, std::string message,
                    const PdfDocument& document) {
   failures.push(failure(rule_id, std::move(message), document.xmp_object, FailureCategory::Metadata));
 }
 
-void push_conformance(ValidationFailures& failures, std::string_view rule_id, std::string message,
-                      std::optional<PdfObjectId> object_id) {
-  failures.push(failure(rule_id, std::move(message), object_id, FailureCategory::Conformance));
-}
 
 // The rule sequence of one profile over one summary, with the lazy mode's
 // early return and the stage stop points.
@@ -68,6 +22,15 @@ class Collector {
   Collector(const InspectionSummary& summary, const PdfDocument& document, ValidationProfile profile,
             ValidationMode mode, std::optional<InspectionStage> stage)
       : s_(summary), d_(document), profile_(profile), mode_(mode), stage_(stage) {}
+
+  ValidationFailures run_document_level() && {
+    if (profile_.is_pdfua()) {
+      pdfua_document_level();
+    } else {
+      pdfa_document_level();
+    }
+    return std::move(f_);
+  }
 
   ValidationFailures run() && {
     if (profile_.is_pdfua()) {
@@ -92,7 +55,8 @@ class Collector {
 
   // ------------------------------------------------------------ PDF/UA-1
 
-  void pdfua() {
+  // The PDF/UA rules that the loaded document and its XMP decide alone.
+  void pdfua_document_level() {
     metadata::validate_pdfua_identification(d_, f_);
     if (done()) return;
     syntax::validate_pdfua_header(s_.header, f_);
@@ -100,6 +64,12 @@ class Collector {
     pdfua_encryption();
     if (done()) return;
     pdfua_metadata();
+  }
+
+  void pdfua() {
+    pdfua_document_level();
+    if (done()) return;
+    pdfua_metadata_language();
     if (done()) return;
     validate_viewer_preferences(s_.document_features, f_);
     if (done()) return;
@@ -124,8 +94,8 @@ class Collector {
   void pdfua_encryption() {
     // Bit 10 of P lets assistive technology extract the content (ISO 14289-1 7.16).
     if (!d_.encrypted) return;
-    if (d_.encryption_permissions && (*d_.encryption_permissions & 512) != 0) return;
-    push_conformance(f_, "PDFUA1-ENCRYPTION-P-001",
+    if (d_.permits_accessibility_extraction()) return;
+    f_.push_conformance("PDFUA1-ENCRYPTION-P-001",
                      "an encrypted document must contain an encryption-dictionary /P entry with bit 10 set",
                      d_.encryption_dictionary_object);
   }
@@ -140,6 +110,9 @@ class Collector {
     if (!d_.xmp || !d_.xmp->dc_title_present) {
       push_metadata(f_, "PDFUA1-METADATA-TITLE-001", "the catalog Metadata stream must contain a dc:title entry", d_);
     }
+  }
+
+  void pdfua_metadata_language() {
     if (d_.xmp && d_.xmp->lang_alt_without_x_default && !s_.document_features.catalog_contains_lang) {
       push_metadata(f_, "PDFUA1-METADATA-LANGUAGE-001",
                     "natural language for document metadata must be determinable from an x-default language "
@@ -150,56 +123,56 @@ class Collector {
 
   void pdfua_structure_elements() {
     const DocumentFeatureSummary& x = s_.document_features;
-    join(x.structure_elements_missing_parent, "PDFUA1-STRUCT-ELEMENT-PARENT-001", f_);
-    join(x.form_elements_without_role_with_invalid_children, "PDFUA1-FORM-CHILDREN-001", f_);
-    join(x.toci_elements_not_contained_in_toc, "PDFUA1-TOCI-PARENT-001", f_);
-    join(x.tr_elements_not_contained_in_table_section, "PDFUA1-TR-PARENT-001", f_);
-    join(x.li_elements_not_contained_in_list, "PDFUA1-LI-PARENT-001", f_);
-    join(x.lbody_elements_not_contained_in_li, "PDFUA1-LBODY-PARENT-001", f_);
-    join(x.thead_elements_not_contained_in_table, "PDFUA1-THEAD-PARENT-001", f_);
-    join(x.tbody_elements_not_contained_in_table, "PDFUA1-TBODY-PARENT-001", f_);
-    join(x.tfoot_elements_not_contained_in_table, "PDFUA1-TFOOT-PARENT-001", f_);
-    join(x.th_elements_not_contained_in_tr, "PDFUA1-TH-PARENT-001", f_);
-    join(x.td_elements_not_contained_in_tr, "PDFUA1-TD-PARENT-001", f_);
-    join(x.tr_elements_with_invalid_children, "PDFUA1-TR-KIDS-001", f_);
-    join(x.toc_elements_with_invalid_children, "PDFUA1-TOC-KIDS-001", f_);
-    join(x.toc_elements_with_caption_not_first, "PDFUA1-TOC-CAPTION-001", f_);
-    join(x.list_elements_with_caption_not_first, "PDFUA1-L-CAPTION-001", f_);
-    join(x.list_elements_with_invalid_children, "PDFUA1-L-KIDS-001", f_);
-    join(x.list_items_with_invalid_children, "PDFUA1-LI-KIDS-001", f_);
-    join(x.table_elements_with_invalid_children, "PDFUA1-TABLE-KIDS-001", f_);
-    join(x.thead_elements_with_invalid_children, "PDFUA1-THEAD-KIDS-001", f_);
-    join(x.tbody_elements_with_invalid_children, "PDFUA1-TBODY-KIDS-001", f_);
-    join(x.tfoot_elements_with_invalid_children, "PDFUA1-TFOOT-KIDS-001", f_);
-    join(x.table_elements_with_multiple_captions, "PDFUA1-TABLE-CAPTION-COUNT-001", f_);
-    join(x.table_elements_with_caption_not_first_or_last, "PDFUA1-TABLE-CAPTION-POSITION-001", f_);
-    join(x.table_elements_with_multiple_theads, "PDFUA1-TABLE-THEAD-COUNT-001", f_);
-    join(x.table_elements_with_multiple_tfoots, "PDFUA1-TABLE-TFOOT-COUNT-001", f_);
-    join(x.table_elements_with_tfoot_without_tbody, "PDFUA1-TABLE-TFOOT-TBODY-001", f_);
-    join(x.table_elements_with_thead_without_tbody, "PDFUA1-TABLE-THEAD-TBODY-001", f_);
-    join(x.table_elements_with_unequal_column_row_spans, "PDFUA1-TABLE-COLUMN-ROWSPAN-001", f_);
-    join(x.table_elements_with_unequal_row_column_spans, "PDFUA1-TABLE-ROW-COLUMNSPAN-001", f_);
-    join(x.table_cells_with_intersections, "PDFUA1-TABLE-CELL-INTERSECTION-001", f_);
-    join(x.table_cells_with_undetermined_headers, "PDFUA1-TABLE-HEADERS-SCOPE-001", f_);
-    join(x.table_cells_with_undefined_headers, "PDFUA1-TABLE-HEADERS-UNDEFINED-001", f_);
-    join(x.figure_elements_missing_alternative_text, "PDFUA1-FIGURE-ALTERNATIVE-TEXT-001", f_);
-    join(x.formula_elements_missing_alternative_text, "PDFUA1-FORMULA-ALTERNATIVE-TEXT-001", f_);
-    join(x.note_elements_missing_id, "PDFUA1-NOTE-ID-001", f_);
-    join(x.note_elements_with_duplicate_id, "PDFUA1-NOTE-ID-UNIQUE-001", f_);
-    join(x.optional_content_missing_names, "PDFUA1-OPTIONAL-CONTENT-NAME-001", f_);
-    join(x.optional_content_as_entries, "PDFUA1-OPTIONAL-CONTENT-AS-001", f_);
-    join(x.file_specs_missing_or_empty_f_or_uf, "PDFUA1-FILE-SPEC-F-AND-UF-001", f_);
-    join(s_.actions.file_specs_missing_or_empty_f_or_uf, "PDFUA1-FILE-SPEC-F-AND-UF-001", f_);
-    join(x.heading_elements_with_invalid_nesting, "PDFUA1-HEADING-NESTING-001", f_);
-    join(x.structure_elements_with_multiple_h_children, "PDFUA1-HEADING-CHILD-COUNT-001", f_);
-    join(x.heading_elements_with_h_in_presence_of_hn, "PDFUA1-HEADING-STRUCTURE-001", f_);
+    aggregate_failures(x.structure_elements_missing_parent, "PDFUA1-STRUCT-ELEMENT-PARENT-001", f_);
+    aggregate_failures(x.form_elements_without_role_with_invalid_children, "PDFUA1-FORM-CHILDREN-001", f_);
+    aggregate_failures(x.toci_elements_not_contained_in_toc, "PDFUA1-TOCI-PARENT-001", f_);
+    aggregate_failures(x.tr_elements_not_contained_in_table_section, "PDFUA1-TR-PARENT-001", f_);
+    aggregate_failures(x.li_elements_not_contained_in_list, "PDFUA1-LI-PARENT-001", f_);
+    aggregate_failures(x.lbody_elements_not_contained_in_li, "PDFUA1-LBODY-PARENT-001", f_);
+    aggregate_failures(x.thead_elements_not_contained_in_table, "PDFUA1-THEAD-PARENT-001", f_);
+    aggregate_failures(x.tbody_elements_not_contained_in_table, "PDFUA1-TBODY-PARENT-001", f_);
+    aggregate_failures(x.tfoot_elements_not_contained_in_table, "PDFUA1-TFOOT-PARENT-001", f_);
+    aggregate_failures(x.th_elements_not_contained_in_tr, "PDFUA1-TH-PARENT-001", f_);
+    aggregate_failures(x.td_elements_not_contained_in_tr, "PDFUA1-TD-PARENT-001", f_);
+    aggregate_failures(x.tr_elements_with_invalid_children, "PDFUA1-TR-KIDS-001", f_);
+    aggregate_failures(x.toc_elements_with_invalid_children, "PDFUA1-TOC-KIDS-001", f_);
+    aggregate_failures(x.toc_elements_with_caption_not_first, "PDFUA1-TOC-CAPTION-001", f_);
+    aggregate_failures(x.list_elements_with_caption_not_first, "PDFUA1-L-CAPTION-001", f_);
+    aggregate_failures(x.list_elements_with_invalid_children, "PDFUA1-L-KIDS-001", f_);
+    aggregate_failures(x.list_items_with_invalid_children, "PDFUA1-LI-KIDS-001", f_);
+    aggregate_failures(x.table_elements_with_invalid_children, "PDFUA1-TABLE-KIDS-001", f_);
+    aggregate_failures(x.thead_elements_with_invalid_children, "PDFUA1-THEAD-KIDS-001", f_);
+    aggregate_failures(x.tbody_elements_with_invalid_children, "PDFUA1-TBODY-KIDS-001", f_);
+    aggregate_failures(x.tfoot_elements_with_invalid_children, "PDFUA1-TFOOT-KIDS-001", f_);
+    aggregate_failures(x.table_elements_with_multiple_captions, "PDFUA1-TABLE-CAPTION-COUNT-001", f_);
+    aggregate_failures(x.table_elements_with_caption_not_first_or_last, "PDFUA1-TABLE-CAPTION-POSITION-001", f_);
+    aggregate_failures(x.table_elements_with_multiple_theads, "PDFUA1-TABLE-THEAD-COUNT-001", f_);
+    aggregate_failures(x.table_elements_with_multiple_tfoots, "PDFUA1-TABLE-TFOOT-COUNT-001", f_);
+    aggregate_failures(x.table_elements_with_tfoot_without_tbody, "PDFUA1-TABLE-TFOOT-TBODY-001", f_);
+    aggregate_failures(x.table_elements_with_thead_without_tbody, "PDFUA1-TABLE-THEAD-TBODY-001", f_);
+    aggregate_failures(x.table_elements_with_unequal_column_row_spans, "PDFUA1-TABLE-COLUMN-ROWSPAN-001", f_);
+    aggregate_failures(x.table_elements_with_unequal_row_column_spans, "PDFUA1-TABLE-ROW-COLUMNSPAN-001", f_);
+    aggregate_failures(x.table_cells_with_intersections, "PDFUA1-TABLE-CELL-INTERSECTION-001", f_);
+    aggregate_failures(x.table_cells_with_undetermined_headers, "PDFUA1-TABLE-HEADERS-SCOPE-001", f_);
+    aggregate_failures(x.table_cells_with_undefined_headers, "PDFUA1-TABLE-HEADERS-UNDEFINED-001", f_);
+    aggregate_failures(x.figure_elements_missing_alternative_text, "PDFUA1-FIGURE-ALTERNATIVE-TEXT-001", f_);
+    aggregate_failures(x.formula_elements_missing_alternative_text, "PDFUA1-FORMULA-ALTERNATIVE-TEXT-001", f_);
+    aggregate_failures(x.note_elements_missing_id, "PDFUA1-NOTE-ID-001", f_);
+    aggregate_failures(x.note_elements_with_duplicate_id, "PDFUA1-NOTE-ID-UNIQUE-001", f_);
+    aggregate_failures(x.optional_content_missing_names, "PDFUA1-OPTIONAL-CONTENT-NAME-001", f_);
+    aggregate_failures(x.optional_content_as_entries, "PDFUA1-OPTIONAL-CONTENT-AS-001", f_);
+    aggregate_failures(x.file_specs_missing_or_empty_f_or_uf, "PDFUA1-FILE-SPEC-F-AND-UF-001", f_);
+    aggregate_failures(s_.actions.file_specs_missing_or_empty_f_or_uf, "PDFUA1-FILE-SPEC-F-AND-UF-001", f_);
+    aggregate_failures(x.heading_elements_with_invalid_nesting, "PDFUA1-HEADING-NESTING-001", f_);
+    aggregate_failures(x.structure_elements_with_multiple_h_children, "PDFUA1-HEADING-CHILD-COUNT-001", f_);
+    aggregate_failures(x.heading_elements_with_h_in_presence_of_hn, "PDFUA1-HEADING-STRUCTURE-001", f_);
   }
 
   void pdfua_content_tagging() {
     const ContentExecutionSummary& c = s_.content;
-    join(c.artifacts_inside_tagged_content, "PDFUA1-ARTIFACT-NESTED-001", f_);
-    join(c.tagged_content_inside_artifacts, "PDFUA1-TAGGED-CONTENT-INSIDE-ARTIFACT-001", f_);
-    join(c.untagged_content, "PDFUA1-CONTENT-TAGGING-001", f_);
+    aggregate_failures(c.artifacts_inside_tagged_content, "PDFUA1-ARTIFACT-NESTED-001", f_);
+    aggregate_failures(c.tagged_content_inside_artifacts, "PDFUA1-TAGGED-CONTENT-INSIDE-ARTIFACT-001", f_);
+    aggregate_failures(c.untagged_content, "PDFUA1-CONTENT-TAGGING-001", f_);
   }
 
   // Marked content with MCIDs inside a form XObject belongs to one structure
@@ -207,7 +180,7 @@ class Collector {
   void pdfua_form_structure() {
     for (const auto& [id, use] : s_.content.form_xobjects) {
       if (!use.contains_mcid || use.references < 2) continue;
-      push_conformance(f_, "PDFUA1-FORM-STRUCTURE-001",
+      f_.push_conformance("PDFUA1-FORM-STRUCTURE-001",
                        format("Form XObject ({}, {}) contains marked content with MCIDs and is referenced {} times; "
                               "its semantic parent is not unique",
                               id.object_number, id.generation, use.references),
@@ -218,69 +191,71 @@ class Collector {
   void pdfua_language() {
     const DocumentFeatureSummary& x = s_.document_features;
     const ContentExecutionSummary& c = s_.content;
-    join(concatenated(x.language_failures_pdfua1, c.language_failures_pdfua1), "PDFUA1-LANGUAGE-TAG-001", f_);
+    aggregate_failures(concatenated(x.language_failures_pdfua1, c.language_failures_pdfua1), "PDFUA1-LANGUAGE-TAG-001", f_);
     // A catalog /Lang gives every text of the document a language.
     if (x.catalog_contains_lang) return;
-    join(s_.actions.outline_entries, "PDFUA1-OUTLINE-LANGUAGE-001", f_);
-    join(x.actual_text_language_failures, "PDFUA1-ACTUAL-TEXT-LANGUAGE-001", f_);
-    join(x.alt_text_language_failures, "PDFUA1-ALT-TEXT-LANGUAGE-001", f_);
-    join(x.expansion_text_language_failures, "PDFUA1-E-TEXT-LANGUAGE-001", f_);
-    join(c.span_actual_text_language_failures, "PDFUA1-SPAN-ACTUAL-TEXT-LANGUAGE-001", f_);
-    join(c.span_alt_text_language_failures, "PDFUA1-SPAN-ALT-TEXT-LANGUAGE-001", f_);
-    join(c.span_expansion_text_language_failures, "PDFUA1-SPAN-E-TEXT-LANGUAGE-001", f_);
-    join(c.text_language_failures, "PDFUA1-TEXT-LANGUAGE-001", f_);
-    join(s_.annotations.contents_language_failures, "PDFUA1-ANNOTATION-CONTENTS-LANGUAGE-001", f_);
-    join(s_.forms.tu_language_failures, "PDFUA1-FORM-FIELD-TU-LANGUAGE-001", f_);
+    aggregate_failures(s_.actions.outline_entries, "PDFUA1-OUTLINE-LANGUAGE-001", f_);
+    aggregate_failures(x.actual_text_language_failures, "PDFUA1-ACTUAL-TEXT-LANGUAGE-001", f_);
+    aggregate_failures(x.alt_text_language_failures, "PDFUA1-ALT-TEXT-LANGUAGE-001", f_);
+    aggregate_failures(x.expansion_text_language_failures, "PDFUA1-E-TEXT-LANGUAGE-001", f_);
+    aggregate_failures(c.span_actual_text_language_failures, "PDFUA1-SPAN-ACTUAL-TEXT-LANGUAGE-001", f_);
+    aggregate_failures(c.span_alt_text_language_failures, "PDFUA1-SPAN-ALT-TEXT-LANGUAGE-001", f_);
+    aggregate_failures(c.span_expansion_text_language_failures, "PDFUA1-SPAN-E-TEXT-LANGUAGE-001", f_);
+    aggregate_failures(c.text_language_failures, "PDFUA1-TEXT-LANGUAGE-001", f_);
+    aggregate_failures(s_.annotations.contents_language_failures, "PDFUA1-ANNOTATION-CONTENTS-LANGUAGE-001", f_);
+    aggregate_failures(s_.forms.tu_language_failures, "PDFUA1-FORM-FIELD-TU-LANGUAGE-001", f_);
   }
 
   void pdfua_interactive() {
     const AnnotationSummary& a = s_.annotations;
     const FormSummary& forms = s_.forms;
     aggregate_failures(forms.dynamic_xfa_forms, "PDFUA1-DYNAMIC-XFA-001", f_);
-    join(a.annotations_not_nested_in_annot, "PDFUA1-ANNOTATION-ANNOT-TAG-001", f_);
-    join(a.links_not_nested_in_link, "PDFUA1-LINK-LINK-TAG-001", f_);
-    join(a.links_missing_contents, "PDFUA1-LINK-CONTENTS-001", f_);
-    join(a.annotations_missing_contents_or_alt, "PDFUA1-ANNOTATION-CONTENTS-ALT-001", f_);
-    join(a.trapnet_annotations, "PDFUA1-TRAPNET-ANNOTATION-001", f_);
-    join(a.printer_mark_annotations, "PDFUA1-PRINTER-MARK-ARTIFACT-001", f_);
-    join(a.pages_missing_tabs, "PDFUA1-PAGE-TABS-001", f_);
-    join(forms.widgets_missing_tu_or_alt, "PDFUA1-FORM-FIELD-TU-ALT-001", f_);
-    join(forms.widgets_not_nested_in_form, "PDFUA1-WIDGET-FORM-TAG-001", f_);
-    join(s_.xobjects.form_reference, "PDFUA1-FORM-REFERENCE-001", f_);
-    join(s_.actions.media_clips_missing_ct, "PDFUA1-MEDIA-CLIP-CT-001", f_);
-    join(s_.actions.media_clips_missing_alt, "PDFUA1-MEDIA-CLIP-ALT-001", f_);
+    aggregate_failures(a.annotations_not_nested_in_annot, "PDFUA1-ANNOTATION-ANNOT-TAG-001", f_);
+    aggregate_failures(a.links_not_nested_in_link, "PDFUA1-LINK-LINK-TAG-001", f_);
+    aggregate_failures(a.links_missing_contents, "PDFUA1-LINK-CONTENTS-001", f_);
+    aggregate_failures(a.annotations_missing_contents_or_alt, "PDFUA1-ANNOTATION-CONTENTS-ALT-001", f_);
+    aggregate_failures(a.trapnet_annotations, "PDFUA1-TRAPNET-ANNOTATION-001", f_);
+    aggregate_failures(a.printer_mark_annotations, "PDFUA1-PRINTER-MARK-ARTIFACT-001", f_);
+    aggregate_failures(a.pages_missing_tabs, "PDFUA1-PAGE-TABS-001", f_);
+    aggregate_failures(forms.widgets_missing_tu_or_alt, "PDFUA1-FORM-FIELD-TU-ALT-001", f_);
+    aggregate_failures(forms.widgets_not_nested_in_form, "PDFUA1-WIDGET-FORM-TAG-001", f_);
+    aggregate_failures(s_.xobjects.form_reference, "PDFUA1-FORM-REFERENCE-001", f_);
+    aggregate_failures(s_.actions.media_clips_missing_ct, "PDFUA1-MEDIA-CLIP-CT-001", f_);
+    aggregate_failures(s_.actions.media_clips_missing_alt, "PDFUA1-MEDIA-CLIP-ALT-001", f_);
   }
 
   void pdfua_fonts() {
     const FontEmbeddingSummary& fonts = s_.font_embedding;
-    join(fonts.incompatible_type0_system_info_pdfua1, "PDFUA1-TYPE0-CID-SYSTEM-INFO-001", f_);
-    join(fonts.failures, "PDFUA1-FONT-EMBEDDING-001", f_);
-    join(fonts.invalid_type1_charsets_pdfua1, "PDFUA1-FONT-TYPE1-CHARSET-001", f_);
-    join(fonts.invalid_cid_subset_cidsets_pdfua1, "PDFUA1-CID-SUBSET-CIDSET-001", f_);
+    aggregate_failures(fonts.incompatible_type0_system_info_pdfua1, "PDFUA1-TYPE0-CID-SYSTEM-INFO-001", f_);
+    aggregate_failures(fonts.failures, "PDFUA1-FONT-EMBEDDING-001", f_);
+    aggregate_failures(fonts.invalid_type1_charsets_pdfua1, "PDFUA1-FONT-TYPE1-CHARSET-001", f_);
+    aggregate_failures(fonts.invalid_cid_subset_cidsets_pdfua1, "PDFUA1-CID-SUBSET-CIDSET-001", f_);
     std::vector<RuleFailure> missing_glyphs = concatenated(fonts.missing_truetype_glyphs, fonts.missing_type1_glyphs);
     font_embedding::sort_findings(missing_glyphs);
-    join(missing_glyphs, "PDFUA1-FONT-GLYPH-PRESENCE-001", f_);
-    join(fonts.inconsistent_truetype_widths, "PDFUA1-FONT-GLYPH-WIDTH-001", f_);
-    join(fonts.invalid_nonsymbolic_truetype_cmaps, "PDFUA1-TRUETYPE-NONSYMBOLIC-CMAP-001", f_);
-    join(fonts.invalid_nonsymbolic_truetype_encodings_pdfua1, "PDFUA1-TRUETYPE-NONSYMBOLIC-ENCODING-001", f_);
-    join(fonts.invalid_symbolic_truetype_encodings, "PDFUA1-TRUETYPE-SYMBOLIC-ENCODING-001", f_);
-    join(fonts.invalid_symbolic_truetype_cmaps_pdfa2, "PDFUA1-TRUETYPE-SYMBOLIC-CMAP-001", f_);
-    join(fonts.invalid_unicode_mappings, "PDFUA1-FONT-UNICODE-MAPPING-001", f_);
-    join(fonts.invalid_unicode_values_pdfua1, "PDFUA1-FONT-UNICODE-VALUE-001", f_);
-    join(fonts.notdef_glyphs_pdfua1, "PDFUA1-NOTDEF-GLYPH-001", f_);
-    join(fonts.invalid_cid_to_gid_maps_pdfa2, "PDFUA1-CIDTOGIDMAP-001", f_);
-    join(fonts.unembedded_cmaps, "PDFUA1-CMAP-EMBEDDING-001", f_);
-    join(fonts.invalid_cmap_wmodes, "PDFUA1-CMAP-WMODE-001", f_);
-    join(fonts.invalid_cmap_references, "PDFUA1-CMAP-REFERENCE-001", f_);
+    aggregate_failures(missing_glyphs, "PDFUA1-FONT-GLYPH-PRESENCE-001", f_);
+    aggregate_failures(fonts.inconsistent_truetype_widths, "PDFUA1-FONT-GLYPH-WIDTH-001", f_);
+    aggregate_failures(fonts.invalid_nonsymbolic_truetype_cmaps, "PDFUA1-TRUETYPE-NONSYMBOLIC-CMAP-001", f_);
+    aggregate_failures(fonts.invalid_nonsymbolic_truetype_encodings_pdfua1, "PDFUA1-TRUETYPE-NONSYMBOLIC-ENCODING-001", f_);
+    aggregate_failures(fonts.invalid_symbolic_truetype_encodings, "PDFUA1-TRUETYPE-SYMBOLIC-ENCODING-001", f_);
+    aggregate_failures(fonts.invalid_symbolic_truetype_cmaps_pdfa2, "PDFUA1-TRUETYPE-SYMBOLIC-CMAP-001", f_);
+    aggregate_failures(fonts.invalid_unicode_mappings, "PDFUA1-FONT-UNICODE-MAPPING-001", f_);
+    aggregate_failures(fonts.invalid_unicode_values_pdfua1, "PDFUA1-FONT-UNICODE-VALUE-001", f_);
+    aggregate_failures(fonts.notdef_glyphs_pdfua1, "PDFUA1-NOTDEF-GLYPH-001", f_);
+    aggregate_failures(fonts.invalid_cid_to_gid_maps_pdfa2, "PDFUA1-CIDTOGIDMAP-001", f_);
+    aggregate_failures(fonts.unembedded_cmaps, "PDFUA1-CMAP-EMBEDDING-001", f_);
+    aggregate_failures(fonts.invalid_cmap_wmodes, "PDFUA1-CMAP-WMODE-001", f_);
+    aggregate_failures(fonts.invalid_cmap_references, "PDFUA1-CMAP-REFERENCE-001", f_);
   }
 
   // ------------------------------------------------------------ PDF/A
 
-  void pdfa() {
+  // The PDF/A rules that the loaded document, its header and its XMP decide
+  // alone.
+  void pdfa_document_level() {
     if (d_.encrypted) {
       // The message names PDF/A-1b for every profile; the report re-prefixes
       // only the rule identifier.
-      push_conformance(f_, "PDFA1B-ENCRYPTION-001", "PDF/A-1b does not permit encryption", std::nullopt);
+      f_.push_conformance("PDFA1B-ENCRYPTION-001", "PDF/A-1b does not permit encryption", std::nullopt);
     }
     // Nothing else can be judged in content that cannot be decrypted.
     if (d_.encrypted_content_unavailable) return;
@@ -290,7 +265,7 @@ class Collector {
     syntax::validate_trailer_ids(profile_, s_.header, d_, f_);
     if (done()) return;
     if (!d_.catalog_present) {
-      push_conformance(f_, "PDFA1B-CATALOG-001", "document trailer does not resolve to a Catalog dictionary",
+      f_.push_conformance("PDFA1B-CATALOG-001", "document trailer does not resolve to a Catalog dictionary",
                        d_.catalog_reference);
     }
     if (done()) return;
@@ -304,8 +279,12 @@ class Collector {
     if (done()) return;
     if (profile_.is_pdfa_1()) {
       metadata::validate_info_consistency(d_, f_);
-      if (done()) return;
     }
+  }
+
+  void pdfa() {
+    pdfa_document_level();
+    if (d_.encrypted_content_unavailable || done()) return;
     if (profile_.requires_tagged_structure()) {
       pdfa_level_a_structure();
       if (done()) return;
@@ -385,8 +364,8 @@ class Collector {
     validate_structure_tree(profile_, x, f_);
     // The same rule twice: structure /Lang values, then marked-content ones.
     const bool pdfa_1 = profile_.is_pdfa_1();
-    join(pdfa_1 ? x.language_failures : x.language_failures_pdfa23, "PDFA1A-LANG-001", f_);
-    join(pdfa_1 ? c.language_failures : c.language_failures_pdfa23, "PDFA1A-LANG-001", f_);
+    aggregate_failures(pdfa_1 ? x.language_failures : x.language_failures_pdfa23, "PDFA1A-LANG-001", f_);
+    aggregate_failures(pdfa_1 ? c.language_failures : c.language_failures_pdfa23, "PDFA1A-LANG-001", f_);
   }
 
   void pdfa_color_spaces() {
@@ -432,6 +411,13 @@ class Collector {
 };
 
 }  // namespace
+
+ValidationFailures collect_document_level_failures(const syntax::HeaderSummary& header, const PdfDocument& document,
+                                                   ValidationProfile profile) {
+  InspectionSummary summary;
+  summary.header = header;
+  return Collector(summary, document, profile, ValidationMode::Lazy, std::nullopt).run_document_level();
+}
 
 ValidationFailures collect_validation_failures(const InspectionSummary& summary, const PdfDocument& document,
                                                ValidationProfile profile, ValidationMode mode,

@@ -8,8 +8,10 @@
 #include <utility>
 
 #include "vellox_validation/model/pdf_document.hpp"
-#include "vellox_validation/report.hpp"
+#include "vellox_validation/validation/report.hpp"
 #include "vellox_validation/validation/inspection.hpp"
+#include "vellox_validation/validation/identification_rules.hpp"
+#include "vellox_validation/validation/summary_rules.hpp"
 
 namespace vellox {
 
@@ -19,20 +21,9 @@ ValidationFailures collect_validation_failures(const InspectionSummary& summary,
                                                ValidationProfile profile, ValidationMode mode,
                                                std::optional<InspectionStage> stage);
 
-// The message (the first finding's description) and the object identifier
-// (kept only when every finding has the first one's description and object).
-std::pair<std::string, std::optional<PdfObjectId>> joined_failure(std::span<const RuleFailure> findings);
-
-// One failure (category Conformance) for a non-empty list, counting every
-// finding as a failed check.
-void aggregate_failures(std::span<const RuleFailure> findings, std::string_view rule_id,
-                        ValidationFailures& failures);
-// As aggregate_failures; a first finding without object identifier gets the
-// location label in front of its description.
-void aggregate_failures_with_location(std::span<const RuleFailure> findings, std::string_view rule_id,
-                                      std::optional<std::string_view> location, ValidationFailures& failures);
-
-inline constexpr std::string_view location_direct_profile = "direct profile";
-inline constexpr std::string_view location_direct_devicen_space = "direct DeviceN space";
+// The rules decided by the document facts and the header alone, in a lazy
+// run (stopping at the first failure): what the lazy preflight asks.
+ValidationFailures collect_document_level_failures(const syntax::HeaderSummary& header, const PdfDocument& document,
+                                                   ValidationProfile profile);
 
 }  // namespace vellox

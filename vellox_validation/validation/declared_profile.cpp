@@ -1,8 +1,8 @@
 // The profile a document declares through its XMP identification schemas.
 
-#include "vellox_validation/format.hpp"
+#include "vellox_validation/core/format.hpp"
 #include "vellox_validation/metadata/values.hpp"
-#include "vellox_validation/text.hpp"
+#include "vellox_validation/core/text.hpp"
 #include "vellox_validation/validation/pipeline.hpp"
 
 namespace vellox {

@@ -4,20 +4,20 @@
 #include <cstdint>
 #include <optional>
 
-#include "vellox_validation/actions.hpp"
-#include "vellox_validation/annotations.hpp"
-#include "vellox_validation/content_support.hpp"
-#include "vellox_validation/document_features.hpp"
-#include "vellox_validation/font_embedding.hpp"
-#include "vellox_validation/forms.hpp"
-#include "vellox_validation/graphics.hpp"
-#include "vellox_validation/icc_based.hpp"
+#include "vellox_validation/interactive/actions.hpp"
+#include "vellox_validation/interactive/annotations.hpp"
+#include "vellox_validation/content/content.hpp"
+#include "vellox_validation/structure/document_features.hpp"
+#include "vellox_validation/fonts/font_embedding.hpp"
+#include "vellox_validation/interactive/forms.hpp"
+#include "vellox_validation/content/graphics.hpp"
+#include "vellox_validation/colour/icc_based.hpp"
 #include "vellox_validation/model/model.hpp"
-#include "vellox_validation/object_limits.hpp"
-#include "vellox_validation/stream_safety.hpp"
+#include "vellox_validation/syntax/object_limits.hpp"
+#include "vellox_validation/syntax/stream_safety.hpp"
 #include "vellox_validation/syntax/syntax.hpp"
-#include "vellox_validation/unicode_names.hpp"
-#include "vellox_validation/xobject.hpp"
+#include "vellox_validation/fonts/unicode_names.hpp"
+#include "vellox_validation/content/xobject.hpp"
 
 namespace vellox {
 

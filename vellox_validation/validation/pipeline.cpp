@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "vellox_validation/object_resolution.hpp"
+#include "vellox_validation/document/object_resolution.hpp"
 #include "vellox_validation/validation/collector.hpp"
 
 namespace vellox {
@@ -109,7 +109,8 @@ std::expected<InspectionSummary, ValidationError> into_inspections_with_syntax_s
   // Without decryption there is no content to inspect.
   if (preparation.normalized.encrypted_content_unavailable) return summary;
 
-  InspectionContext context{preparation, limits, profile};
+  RunState run{limits};
+  InspectionContext context{preparation, limits, profile, run};
   InspectionPlan plan = initial_plan;
 
   // Stores an inspector's result, or gives the error that ends the run.

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "vellox_validation/error.hpp"
-#include "vellox_validation/limits.hpp"
+#include "vellox_validation/core/error.hpp"
+#include "vellox_validation/core/limits.hpp"
 #include "vellox_validation/model/model.hpp"
-#include "vellox_validation/report.hpp"
+#include "vellox_validation/validation/report.hpp"
 #include "vellox_validation/validation/inspection.hpp"
 
 namespace vellox {

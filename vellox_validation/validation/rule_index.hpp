@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "vellox_validation/limits.hpp"
-#include "vellox_validation/report.hpp"
+#include "vellox_validation/core/limits.hpp"
+#include "vellox_validation/validation/report.hpp"
 
 namespace vellox {
 

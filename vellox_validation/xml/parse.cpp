@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "vellox_validation/format.hpp"
+#include "vellox_validation/core/format.hpp"
 #include "vellox_validation/xml/document.hpp"
 
 namespace vellox::xml {
