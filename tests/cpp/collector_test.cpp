@@ -432,7 +432,7 @@ TEST(ListSelection, PdfUaGlyphPresenceJoinsBothFontKindsSortedByObject) {
 TEST(AreaRules, OutputIntentsAndDeviceColours) {
   PdfDocument d = test::failing_document(true);
   ValidationFailures failures;
-  validate_output_intents(ValidationProfile::PdfA2b, d, failures);
+  icc_based::validate_output_intents(ValidationProfile::PdfA2b, d, failures);
   ASSERT_EQ(ids(failures), (std::vector<std::string>{"PDFA1B-OUTPUTINTENT-001", "PDFA1B-OUTPUTINTENT-IDENTITY-001",
                                                      "PDFA1B-OUTPUTINTENT-PROFILE-REF-001"}));
   EXPECT_EQ(failures.entries[0].message,
@@ -444,21 +444,21 @@ TEST(AreaRules, OutputIntentsAndDeviceColours) {
   EXPECT_EQ(failures.entries[1].object_id, d.catalog_reference);
 
   // The last PDF/A intent decides the output colour space.
-  EXPECT_EQ(pdfa_output_color_space(d.output_intents_summary), std::nullopt);
+  EXPECT_EQ(icc_based::pdfa_output_color_space(d.output_intents_summary), std::nullopt);
   std::swap(d.output_intents_summary.entries[0], d.output_intents_summary.entries[1]);
-  EXPECT_EQ(pdfa_output_color_space(d.output_intents_summary), "RGB ");
+  EXPECT_EQ(icc_based::pdfa_output_color_space(d.output_intents_summary), "RGB ");
 
   IccBasedSummary icc;
   icc.device_rgb_context = "page 1/DeviceRGB";
   icc.device_cmyk_context = "page 2/DeviceCMYK";
   icc.device_gray_context = "content default DeviceGray";
   ValidationFailures device;
-  validate_device_color_spaces(std::string("RGB "), icc, device);
+  icc_based::validate_device_color_spaces(std::string("RGB "), icc, device);
   ASSERT_EQ(ids(device), std::vector<std::string>{"PDFA1B-DEVICE-CMYK-001"});
   EXPECT_EQ(device.entries[0].message,
             "DeviceCMYK is selected in page 2/DeviceCMYK, but the PDF/A-1 output colour space is Some(\"RGB \")");
   ValidationFailures none;
-  validate_device_color_spaces(std::nullopt, icc, none);
+  icc_based::validate_device_color_spaces(std::nullopt, icc, none);
   EXPECT_EQ(ids(none), (std::vector<std::string>{"PDFA1B-DEVICE-RGB-001", "PDFA1B-DEVICE-CMYK-001",
                                                   "PDFA1B-DEVICE-GRAY-001"}));
   EXPECT_EQ(none.entries[0].message,

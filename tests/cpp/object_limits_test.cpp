@@ -175,7 +175,7 @@ TEST(ObjectLimitRules, ProfilesOrderAndJoins) {
                                      PdfObjectId{12, 0}}};
 
   ValidationFailures a1;
-  validate_object_limits(ValidationProfile::PdfA1b, s, content, a1);
+  object_limits::validate_object_limits(ValidationProfile::PdfA1b, s, content, a1);
   EXPECT_EQ(rule_ids(a1), (std::vector<std::string>{"PDFA1B-INTEGER-RANGE-001", "PDFA1B-REAL-RANGE-001",
                                                     "PDFA1B-NAME-LENGTH-001", "PDFA1B-ARRAY-LENGTH-001",
                                                     "PDFA1B-INTEGER-RANGE-001", "PDFA1B-NAME-LENGTH-001",
@@ -189,7 +189,7 @@ TEST(ObjectLimitRules, ProfilesOrderAndJoins) {
   EXPECT_EQ(a1.failed_checks, 1u + 2 + 1 + 1 + 1 + 2 + 1);
 
   ValidationFailures a2;
-  validate_object_limits(ValidationProfile::PdfA3b, s, content, a2);
+  object_limits::validate_object_limits(ValidationProfile::PdfA3b, s, content, a2);
   EXPECT_EQ(rule_ids(a2), (std::vector<std::string>{"PDFA1B-INTEGER-RANGE-001", "PDFA1B-STRING-LENGTH-001",
                                                     "PDFA1B-NAME-LENGTH-001", "PDFA1B-INTEGER-RANGE-001",
                                                     "PDFA1B-NAME-LENGTH-001", "PDFA1B-REAL-MINIMUM-001",
@@ -201,12 +201,12 @@ TEST(ObjectLimitRules, ProfilesOrderAndJoins) {
 
   ObjectLimitsSummary only_content;
   ValidationFailures content_only;
-  validate_object_limits(ValidationProfile::PdfA2b, only_content, content, content_only);
+  object_limits::validate_object_limits(ValidationProfile::PdfA2b, only_content, content, content_only);
   ASSERT_FALSE(content_only.is_empty());
   EXPECT_EQ(content_only.entries.back().object_id, (PdfObjectId{12, 0}));
 
   ValidationFailures ua;
-  validate_object_limits(ValidationProfile::PdfUa1, s, content, ua);
+  object_limits::validate_object_limits(ValidationProfile::PdfUa1, s, content, ua);
   EXPECT_TRUE(ua.is_empty());
 }
 

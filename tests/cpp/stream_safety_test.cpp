@@ -228,7 +228,7 @@ TEST(StreamSafetyRules, OrderMessagesAndCounts) {
   content.inline_image_invalid_filter_context = "page 1";
 
   ValidationFailures a1;
-  validate_stream_safety(ValidationProfile::PdfA1b, s, content, a1);
+  stream_safety::validate_stream_safety(ValidationProfile::PdfA1b, s, content, a1);
   EXPECT_EQ(rule_ids(a1), (std::vector<std::string>{
                               "PDFA1B-STREAM-EXTERNAL-DATA-001", "PDFA1B-STREAM-LZW-001", "PDFA1B-XREF-STREAM-001",
                               "PDFA1B-HEX-STRING-LENGTH-001", "PDFA1B-HEX-STRING-CHARACTERS-001",
@@ -245,7 +245,7 @@ TEST(StreamSafetyRules, OrderMessagesAndCounts) {
   EXPECT_EQ(a1.failed_checks, 12u);
 
   ValidationFailures a2;
-  validate_stream_safety(ValidationProfile::PdfA2u, s, content, a2);
+  stream_safety::validate_stream_safety(ValidationProfile::PdfA2u, s, content, a2);
   EXPECT_EQ(rule_ids(a2), (std::vector<std::string>{
                               "PDFA1B-STREAM-EXTERNAL-DATA-001", "PDFA1B-STREAM-FILTER-001",
                               "PDFA1B-SIGNATURE-BYTERANGE-001", "PDFA1B-SIGNATURE-CERTIFICATE-001",
@@ -256,7 +256,7 @@ TEST(StreamSafetyRules, OrderMessagesAndCounts) {
   EXPECT_EQ(a2.entries[5].message, "page 1 declares a filter that PDF/A-2 and PDF/A-3 do not permit");
 
   ValidationFailures ua;
-  validate_stream_safety(ValidationProfile::PdfUa1, s, content, ua);
+  stream_safety::validate_stream_safety(ValidationProfile::PdfUa1, s, content, ua);
   EXPECT_TRUE(ua.is_empty());
 }
 

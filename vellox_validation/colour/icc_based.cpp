@@ -13,7 +13,6 @@ Result<IccBasedSummary> inspect(const InspectionContext& context, const ContentE
   return IccBasedSummary{};
 }
 
-}  // namespace icc_based
 
 namespace {
 
@@ -129,5 +128,7 @@ void validate_device_color_spaces(const std::optional<std::string>& output_color
                           std::nullopt, FailureCategory::Conformance));
   }
 }
+
+}  // namespace icc_based
 
 }  // namespace vellox

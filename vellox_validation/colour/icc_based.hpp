@@ -39,7 +39,6 @@ namespace icc_based {
 
 Result<IccBasedSummary> inspect(const InspectionContext& context, const ContentExecutionSummary& content);
 
-}  // namespace icc_based
 
 // The data colour space (four characters, such as "RGB ") of the PDF/A
 // output intent that decides the document's output colour: the last
@@ -53,5 +52,7 @@ void validate_output_intents(ValidationProfile profile, const PdfDocument& docum
 // DEVICE-RGB, DEVICE-CMYK and DEVICE-GRAY against the output colour space.
 void validate_device_color_spaces(const std::optional<std::string>& output_color_space,
                                   const IccBasedSummary& summary, ValidationFailures& failures);
+
+}  // namespace icc_based
 
 }  // namespace vellox

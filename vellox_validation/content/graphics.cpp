@@ -13,7 +13,6 @@ Result<GraphicsSummary> inspect(const InspectionContext& context, const ContentE
   return GraphicsSummary{};
 }
 
-}  // namespace graphics
 
 void validate_graphics(ValidationProfile profile, const GraphicsSummary& summary,
                        const ContentExecutionSummary& content, const std::optional<std::string>& output_color_space,
@@ -68,5 +67,7 @@ void validate_graphics(ValidationProfile profile, const GraphicsSummary& summary
                           std::nullopt, FailureCategory::Conformance));
   }
 }
+
+}  // namespace graphics
 
 }  // namespace vellox

@@ -38,7 +38,6 @@ namespace graphics {
 
 Result<GraphicsSummary> inspect(const InspectionContext& context, const ContentExecutionSummary& content);
 
-}  // namespace graphics
 
 // The graphics-state and transparency rules of the PDF/A profiles, together
 // with the content executor's operator, resource, overprint and inline-image
@@ -46,5 +45,7 @@ Result<GraphicsSummary> inspect(const InspectionContext& context, const ContentE
 void validate_graphics(ValidationProfile profile, const GraphicsSummary& summary,
                        const ContentExecutionSummary& content, const std::optional<std::string>& output_color_space,
                        ValidationFailures& failures);
+
+}  // namespace graphics
 
 }  // namespace vellox

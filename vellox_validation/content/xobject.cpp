@@ -14,7 +14,6 @@ Result<XObjectSummary> inspect(const InspectionContext& context, const ContentEx
   return XObjectSummary{};
 }
 
-}  // namespace xobject
 
 
 void validate_xobjects(ValidationProfile profile, const XObjectSummary& summary, ValidationFailures& failures) {
@@ -46,5 +45,7 @@ void validate_xobjects(ValidationProfile profile, const XObjectSummary& summary,
     aggregate_failures(summary.jpeg2000_failures[i], jpeg2000_rules[i], failures);
   }
 }
+
+}  // namespace xobject
 
 }  // namespace vellox

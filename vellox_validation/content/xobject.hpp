@@ -37,9 +37,10 @@ namespace xobject {
 Result<XObjectSummary> inspect(const InspectionContext& context, const ContentExecutionSummary& content,
                                InspectionNeed need);
 
-}  // namespace xobject
 
 // The XObject and image rules of the PDF/A profiles, in reporting order.
 void validate_xobjects(ValidationProfile profile, const XObjectSummary& summary, ValidationFailures& failures);
+
+}  // namespace xobject
 
 }  // namespace vellox

@@ -36,7 +36,6 @@ std::vector<RuleFailure> unexempted_unicode_mappings(const FontEmbeddingSummary&
   return kept;
 }
 
-}  // namespace font_embedding
 
 namespace {
 
@@ -122,5 +121,7 @@ void validate_font_embedding(ValidationProfile profile, const FontEmbeddingSumma
                                          FailureCategory::Conformance),
                                  summary.failures.size());
 }
+
+}  // namespace font_embedding
 
 }  // namespace vellox

@@ -109,7 +109,6 @@ void sort_findings(std::vector<RuleFailure>& findings);
 // same description and object covers.
 std::vector<RuleFailure> unexempted_unicode_mappings(const FontEmbeddingSummary& summary);
 
-}  // namespace font_embedding
 
 // The font dictionary, CMap, subset, TrueType, glyph and nesting rules of the
 // PDF/A profiles, in reporting order.
@@ -118,5 +117,7 @@ void validate_font_dictionaries(ValidationProfile profile, const FontEmbeddingSu
 // PDFA1B-FONT-EMBEDDING-001.
 void validate_font_embedding(ValidationProfile profile, const FontEmbeddingSummary& summary,
                              ValidationFailures& failures);
+
+}  // namespace font_embedding
 
 }  // namespace vellox

@@ -12,7 +12,6 @@ Result<ActionSummary> inspect(const InspectionContext& context, InspectionNeed n
   return ActionSummary{};
 }
 
-}  // namespace actions
 
 void validate_actions(ValidationProfile profile, const ActionSummary& summary, ValidationFailures& failures) {
   if (!profile.is_pdfa()) return;
@@ -40,5 +39,7 @@ void validate_file_specs(ValidationProfile profile, std::span<const RuleFailure>
   if (!profile.is_pdfa_1()) return;
   aggregate_failures(concatenated(name_tree_findings, action_findings), "PDFA1B-FILE-SPEC-EMBEDDED-FILE-001", failures);
 }
+
+}  // namespace actions
 
 }  // namespace vellox

@@ -33,7 +33,6 @@ namespace actions {
 
 Result<ActionSummary> inspect(const InspectionContext& context, InspectionNeed need);
 
-}  // namespace actions
 
 // The action rules of the PDF/A profiles, in reporting order.
 void validate_actions(ValidationProfile profile, const ActionSummary& summary, ValidationFailures& failures);
@@ -42,5 +41,7 @@ void validate_actions(ValidationProfile profile, const ActionSummary& summary, V
 // the document features followed by the action file-spec findings.
 void validate_file_specs(ValidationProfile profile, std::span<const RuleFailure> name_tree_findings,
                          std::span<const RuleFailure> action_findings, ValidationFailures& failures);
+
+}  // namespace actions
 
 }  // namespace vellox

@@ -14,7 +14,6 @@ Result<AnnotationSummary> inspect(const InspectionContext& context, bool catalog
   return AnnotationSummary{};
 }
 
-}  // namespace annotations
 
 void validate_annotations(const std::optional<std::string>& output_color_space, ValidationProfile profile,
                           const AnnotationSummary& summary, ValidationFailures& failures) {
@@ -38,5 +37,7 @@ void validate_annotations(const std::optional<std::string>& output_color_space, 
     aggregate_failures(summary.color_uses, "PDFA1B-ANNOTATION-COLOR-001", failures);
   }
 }
+
+}  // namespace annotations
 
 }  // namespace vellox

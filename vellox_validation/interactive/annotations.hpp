@@ -43,11 +43,12 @@ namespace annotations {
 Result<AnnotationSummary> inspect(const InspectionContext& context, bool catalog_contains_lang,
                                   InspectionNeed need);
 
-}  // namespace annotations
 
 // The annotation rules of the PDF/A profiles, in reporting order.
 // `output_color_space` is the PDF/A output intent's colour space.
 void validate_annotations(const std::optional<std::string>& output_color_space, ValidationProfile profile,
                           const AnnotationSummary& summary, ValidationFailures& failures);
+
+}  // namespace annotations
 
 }  // namespace vellox

@@ -12,11 +12,12 @@ Result<FormSummary> inspect(const InspectionContext& context, InspectionNeed nee
   return FormSummary{};
 }
 
-}  // namespace forms
 
 void validate_forms(const FormSummary& summary, ValidationFailures& failures) {
   aggregate_failures(summary.invalid_need_appearances, "PDFA1B-ACROFORM-NEED-APPEARANCES-001", failures);
   aggregate_failures(summary.widgets_without_appearances, "PDFA1B-WIDGET-APPEARANCE-001", failures);
 }
+
+}  // namespace forms
 
 }  // namespace vellox

@@ -24,9 +24,10 @@ namespace forms {
 
 Result<FormSummary> inspect(const InspectionContext& context, InspectionNeed need);
 
-}  // namespace forms
 
 // ACROFORM-NEED-APPEARANCES and WIDGET-APPEARANCE (every PDF/A profile).
 void validate_forms(const FormSummary& summary, ValidationFailures& failures);
+
+}  // namespace forms
 
 }  // namespace vellox

@@ -184,7 +184,7 @@ Result<OutputIntentsSummary> extract_output_intents(const reader::Document& docu
   return summary;
 }
 
-FontSummary summarize_fonts(const reader::Document& document, const SafetyLimits& limits) {
+Result<FontSummary> summarize_fonts(const reader::Document& document, const SafetyLimits& limits) {
   FontSummary fonts;
   // Every object is looked at once: parse them afresh instead of having the
   // reader keep them all.
@@ -199,7 +199,8 @@ FontSummary summarize_fonts(const reader::Document& document, const SafetyLimits
     auto descriptor = dictionary->get("FontDescriptor");
     if (!descriptor) continue;
     auto resolved = resolve_optional(&document, *descriptor, limits.max_reference_depth);
-    if (!resolved || !resolved->has_value() || !(*resolved)->is_dictionary()) continue;
+    if (!resolved) return std::unexpected(resolved.error());
+    if (!resolved->has_value() || !(*resolved)->is_dictionary()) continue;
     const reader::Object& d = **resolved;
     if (d.get("FontFile") || d.get("FontFile2") || d.get("FontFile3")) ++fonts.embedded;
   }
@@ -280,7 +281,11 @@ Result<ValidationPreparation> prepare_for_validation(std::span<const std::uint8_
   }
 
   if (auto done = normalize(*document, *catalog, limits, normalized); !done) return std::unexpected(done.error());
-  if (with_font_summary) normalized.fonts = summarize_fonts(*document, limits);
+  if (with_font_summary) {
+    auto fonts = summarize_fonts(*document, limits);
+    if (!fonts) return std::unexpected(fonts.error());
+    normalized.fonts = *fonts;
+  }
 
   return ValidationPreparation{std::move(normalized), std::move(*document), std::move(*raw_scan),
                                std::move(*catalog), std::move(pages), bytes};

@@ -12,7 +12,6 @@ Result<DocumentFeatureSummary> inspect(const InspectionContext& context, Feature
   return DocumentFeatureSummary{};
 }
 
-}  // namespace document_features
 
 namespace {
 
@@ -80,5 +79,6 @@ void validate_structure_tree(ValidationProfile profile, const DocumentFeatureSum
   }
 }
 
+}  // namespace document_features
 
 }  // namespace vellox

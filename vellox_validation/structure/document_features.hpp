@@ -195,7 +195,6 @@ namespace document_features {
 
 Result<DocumentFeatureSummary> inspect(const InspectionContext& context, FeatureDemand demand);
 
-}  // namespace document_features
 
 // PDFUA1-VIEWER-PREFERENCES-001.
 void validate_viewer_preferences(const DocumentFeatureSummary& summary, ValidationFailures& failures);
@@ -210,5 +209,7 @@ void validate_struct_tree_root_presence(const DocumentFeatureSummary& summary, V
 // role-map rules only (root presence is validate_struct_tree_root_presence).
 void validate_structure_tree(ValidationProfile profile, const DocumentFeatureSummary& summary,
                              ValidationFailures& failures);
+
+}  // namespace document_features
 
 }  // namespace vellox

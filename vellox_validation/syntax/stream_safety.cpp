@@ -19,15 +19,15 @@ constexpr std::array<std::string_view, 8> permitted_pdfa2_filters = {
     "ASCIIHexDecode", "ASCII85Decode", "FlateDecode", "RunLengthDecode",
     "CCITTFaxDecode", "JBIG2Decode",   "DCTDecode",   "JPXDecode"};
 
-std::optional<reader::Object> resolved_or_absent(const reader::Document* document, const reader::Object& object,
-                                                 std::uint64_t max_depth) {
-  auto resolved = resolve_optional(document, object, max_depth);
-  if (!resolved) return std::nullopt;
-  return *resolved;
+// The value a filter entry resolves to, or nothing for a missing object.
+// The reference-depth bound is an error that ends the run.
+Result<std::optional<reader::Object>> resolved_or_absent(const reader::Document* document,
+                                                         const reader::Object& object, std::uint64_t max_depth) {
+  return resolve_optional(document, object, max_depth);
 }
 
-bool permitted_pdfa2_filter(const reader::Document* document, const reader::Object& name,
-                            const std::optional<reader::Object>& decode_parms, std::uint64_t max_depth) {
+Result<bool> permitted_pdfa2_filter(const reader::Document* document, const reader::Object& name,
+                                    const std::optional<reader::Object>& decode_parms, std::uint64_t max_depth) {
   std::string filter = name.name();
   if (std::find(permitted_pdfa2_filters.begin(), permitted_pdfa2_filters.end(), filter) !=
       permitted_pdfa2_filters.end()) {
@@ -35,9 +35,11 @@ bool permitted_pdfa2_filter(const reader::Document* document, const reader::Obje
   }
   if (filter != "Crypt" || !decode_parms) return false;
   auto parms = resolved_or_absent(document, *decode_parms, max_depth);
-  if (!parms || !parms->is_dictionary()) return false;
-  auto crypt_name = resolved_name(document, max_depth, *parms, "Name");
-  return crypt_name && *crypt_name && **crypt_name == "Identity";
+  if (!parms) return std::unexpected(parms.error());
+  if (!*parms || !(*parms)->is_dictionary()) return false;
+  auto crypt_name = resolved_name(document, max_depth, **parms, "Name");
+  if (!crypt_name) return std::unexpected(crypt_name.error());
+  return *crypt_name && **crypt_name == "Identity";
 }
 
 std::span<const std::uint8_t> as_bytes(const std::string& text) {
@@ -186,10 +188,12 @@ class Inspection {
     if (*filter && !(*filter)->is_null()) {
       auto decode_parms = entry(dictionary, "DecodeParms");
       if (!decode_parms) return std::unexpected(decode_parms.error());
-      if (filter_contains_lzw_decode(&document_, **filter, depth_)) summary_.lzw_filters.push_back(id);
-      if (filter_contains_invalid_pdfa2_filter(&document_, **filter, *decode_parms, depth_)) {
-        summary_.invalid_filters_pdfa2.push_back(id);
-      }
+      auto lzw = filter_contains_lzw_decode(&document_, **filter, depth_);
+      if (!lzw) return std::unexpected(lzw.error());
+      if (*lzw) summary_.lzw_filters.push_back(id);
+      auto invalid = filter_contains_invalid_pdfa2_filter(&document_, **filter, *decode_parms, depth_);
+      if (!invalid) return std::unexpected(invalid.error());
+      if (*invalid) summary_.invalid_filters_pdfa2.push_back(id);
     }
     return {};
   }
@@ -234,43 +238,56 @@ class Inspection {
 
 }  // namespace
 
-bool filter_contains_lzw_decode(const reader::Document* document, const reader::Object& filter,
-                                std::uint64_t max_depth) {
+Result<bool> filter_contains_lzw_decode(const reader::Document* document, const reader::Object& filter,
+                                        std::uint64_t max_depth) {
   std::vector<std::pair<reader::Object, std::uint64_t>> stack{{filter, 0}};
   while (!stack.empty()) {
     auto [item, depth] = std::move(stack.back());
     stack.pop_back();
-    auto value = resolved_or_absent(document, item, max_depth);
-    if (!value) continue;
-    if (value->is_name("LZWDecode")) return true;
-    if (value->is_array() && depth < max_depth) {
-      for (std::size_t i = value->array_size(); i > 0; --i) stack.emplace_back(value->array_item(i - 1), depth + 1);
+    auto resolved = resolved_or_absent(document, item, max_depth);
+    if (!resolved) return std::unexpected(resolved.error());
+    if (!*resolved) continue;
+    const reader::Object& value = **resolved;
+    if (value.is_name("LZWDecode")) return true;
+    if (value.is_array() && depth < max_depth) {
+      for (std::size_t i = value.array_size(); i > 0; --i) stack.emplace_back(value.array_item(i - 1), depth + 1);
     }
   }
   return false;
 }
 
-bool filter_contains_invalid_pdfa2_filter(const reader::Document* document, const reader::Object& filter,
-                                          const std::optional<reader::Object>& decode_parms,
-                                          std::uint64_t max_depth) {
-  auto value = resolved_or_absent(document, filter, max_depth);
-  if (!value) return false;
-  if (value->is_name()) return !permitted_pdfa2_filter(document, *value, decode_parms, max_depth);
+Result<bool> filter_contains_invalid_pdfa2_filter(const reader::Document* document, const reader::Object& filter,
+                                                  const std::optional<reader::Object>& decode_parms,
+                                                  std::uint64_t max_depth) {
+  auto resolved = resolved_or_absent(document, filter, max_depth);
+  if (!resolved) return std::unexpected(resolved.error());
+  if (!*resolved) return false;
+  const reader::Object* value = &**resolved;
+  if (value->is_name()) {
+    auto permitted = permitted_pdfa2_filter(document, *value, decode_parms, max_depth);
+    if (!permitted) return std::unexpected(permitted.error());
+    return !*permitted;
+  }
   if (!value->is_array()) return false;
   std::optional<reader::Object> parms_array;
   if (decode_parms) {
     auto parms = resolved_or_absent(document, *decode_parms, max_depth);
-    if (parms && parms->is_array()) parms_array = *parms;
+    if (!parms) return std::unexpected(parms.error());
+    if (*parms && (*parms)->is_array()) parms_array = **parms;
   }
   for (std::size_t i = 0; i < value->array_size(); ++i) {
-    auto element = resolved_or_absent(document, value->array_item(i), max_depth);
-    if (!element || !element->is_name()) continue;
+    auto resolved_element = resolved_or_absent(document, value->array_item(i), max_depth);
+    if (!resolved_element) return std::unexpected(resolved_element.error());
+    if (!*resolved_element || !(*resolved_element)->is_name()) continue;
+    const reader::Object& element = **resolved_element;
     std::optional<reader::Object> parms = decode_parms;
     if (parms_array) {
       parms.reset();
       if (i < parms_array->array_size()) parms = parms_array->array_item(i);
     }
-    if (!permitted_pdfa2_filter(document, *element, parms, max_depth)) return true;
+    auto permitted = permitted_pdfa2_filter(document, element, parms, max_depth);
+    if (!permitted) return std::unexpected(permitted.error());
+    if (!*permitted) return true;
   }
   return false;
 }

@@ -54,11 +54,13 @@ Result<StreamSafetySummary> inspect(const reader::Document& document, std::span<
                                     const syntax::SyntaxSummary& syntax, const syntax::RawScanIndex& raw_scan,
                                     const SafetyLimits& limits);
 
-bool filter_contains_lzw_decode(const reader::Document* document, const reader::Object& filter,
-                                std::uint64_t max_depth);
-bool filter_contains_invalid_pdfa2_filter(const reader::Document* document, const reader::Object& filter,
-                                          const std::optional<reader::Object>& decode_parms,
-                                          std::uint64_t max_depth);
+// Whether a /Filter value names LZWDecode, or a filter PDF/A-2 does not
+// permit; a reference chain deeper than `max_depth` is the run's error.
+Result<bool> filter_contains_lzw_decode(const reader::Document* document, const reader::Object& filter,
+                                        std::uint64_t max_depth);
+Result<bool> filter_contains_invalid_pdfa2_filter(const reader::Document* document, const reader::Object& filter,
+                                                  const std::optional<reader::Object>& decode_parms,
+                                                  std::uint64_t max_depth);
 
 void inspect_raw_stream_measurements(PdfObjectId id, std::size_t data_start,
                                      std::optional<std::uint64_t> declared_length,

@@ -53,6 +53,8 @@ void validate_trailer_ids(ValidationProfile profile, const HeaderSummary& header
 
 }  // namespace syntax
 
+namespace object_limits {
+
 void validate_object_limits(ValidationProfile profile, const ObjectLimitsSummary& summary,
                             const ContentExecutionSummary& content, ValidationFailures& failures) {
   if (!profile.is_pdfa()) return;
@@ -99,6 +101,10 @@ void validate_object_limits(ValidationProfile profile, const ObjectLimitsSummary
                           FailureCategory::Conformance));
   }
 }
+
+}  // namespace object_limits
+
+namespace stream_safety {
 
 void validate_stream_safety(ValidationProfile profile, const StreamSafetySummary& summary,
                             const ContentExecutionSummary& content, ValidationFailures& failures) {
@@ -168,6 +174,10 @@ void validate_stream_safety(ValidationProfile profile, const StreamSafetySummary
               "a stream has invalid EOL markers around stream data", failures);
 }
 
+}  // namespace stream_safety
+
+namespace document_features {
+
 void validate_document_features(ValidationProfile profile, const DocumentFeatureSummary& summary,
                                 const ActionSummary& actions, ValidationFailures& failures) {
   if (!profile.is_pdfa()) return;
@@ -207,5 +217,7 @@ void validate_document_features(ValidationProfile profile, const DocumentFeature
     aggregate_failures(summary.file_specs_not_associated, "PDFA1B-FILE-SPEC-ASSOCIATION-001", failures);
   }
 }
+
+}  // namespace document_features
 
 }  // namespace vellox

@@ -22,16 +22,28 @@ void validate_trailer_ids(ValidationProfile profile, const HeaderSummary& header
 
 }  // namespace syntax
 
+namespace object_limits {
+
 // The PDF/A implementation limits, of the scanned objects and of content.
 void validate_object_limits(ValidationProfile profile, const ObjectLimitsSummary& summary,
                             const ContentExecutionSummary& content, ValidationFailures& failures);
+
+}  // namespace object_limits
+
+namespace stream_safety {
 
 // The stream, filter, xref, hex-string and signature rules.
 void validate_stream_safety(ValidationProfile profile, const StreamSafetySummary& summary,
                             const ContentExecutionSummary& content, ValidationFailures& failures);
 
+}  // namespace stream_safety
+
+namespace document_features {
+
 // The document-feature rules of the PDF/A profiles, in reporting order.
 void validate_document_features(ValidationProfile profile, const DocumentFeatureSummary& summary,
                                 const ActionSummary& actions, ValidationFailures& failures);
+
+}  // namespace document_features
 
 }  // namespace vellox
