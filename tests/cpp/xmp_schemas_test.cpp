@@ -246,6 +246,12 @@ TEST(ExtensionSchemas, NumberedTests) {
     std::set<std::uint8_t> tests;
   };
   const std::string ok_properties = properties(property_item("a", "Text"));
+  const std::string nested =
+      container("<rdf:li><rdf:Description pdfaSchema:schema='My' pdfaSchema:prefix='my'"
+                " pdfaSchema:namespaceURI='http://example.com/my/'><pdfaSchema:property><rdf:Seq><rdf:li>"
+                "<rdf:Description pdfaProperty:name='a' pdfaProperty:valueType='Text'"
+                " pdfaProperty:category='internal' pdfaProperty:description='d'/></rdf:li></rdf:Seq>"
+                "</pdfaSchema:property></rdf:Description></rdf:li>");
   const Case cases[] = {
       {"well formed", container(schema_item(schema_header + ok_properties)), {}},
       {"rdf:Seq container", container(schema_item(schema_header + ok_properties), "Seq"), {2}},
@@ -277,23 +283,24 @@ TEST(ExtensionSchemas, NumberedTests) {
                              "</pdfaField:valueType></rdf:li></rdf:Bag></pdfaType:field></rdf:li></rdf:Seq>"
                              "</pdfaSchema:valueType>")),
        {7, 13, 14, 15, 16, 18, 19}},
-      // An item holding an rdf:Description has that description as its only
-      // field: it is not read through.
-      {"nested description",
-       container("<rdf:li><rdf:Description>" + schema_header + ok_properties +
-                 "</rdf:Description></rdf:li>"),
-       {1, 3, 4, 5}},
+      // The form XMP toolkits write for structures in arrays.
+      {"nested descriptions", nested, {}},
+      {"nested description with an unknown field",
+       container("<rdf:li><rdf:Description my:x='1'>" + schema_header + "</rdf:Description></rdf:li>"), {1}},
   };
   for (const Case& c : cases) {
     XmpMetadata m = parsed(packet(std::string(part1) + c.xmp));
     EXPECT_EQ(m.extension_schema_failed_tests, c.tests) << c.name;
   }
-  // A property sequence written as rdf:Bag still declares its properties.
+  // A property sequence written as rdf:Bag still declares its properties,
+  // and so does a declaration written with nested descriptions.
   XmpMetadata bag = parsed(packet(std::string(part1) +
                                   container(schema_item(schema_header +
                                                         properties(property_item("a", "Text"), "Bag"))) +
                                   "<my:a>x</my:a>"));
   EXPECT_TRUE(bag.undefined_extension_xmp_properties.empty());
+  XmpMetadata read_through = parsed(packet(std::string(part1) + nested + "<my:a>x</my:a>"));
+  EXPECT_TRUE(read_through.undefined_extension_xmp_properties.empty());
 }
 
 TEST(ExtensionSchemas, UndeclaredIdentificationOfPdfUa) {

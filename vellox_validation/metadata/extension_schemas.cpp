@@ -42,10 +42,13 @@ bool contains(const std::array<std::string_view, N>& names, std::string_view nam
   return false;
 }
 
-// The child properties of one declaration item, read once.
+// The fields of one declaration item, read once. An item is a structure:
+// written with rdf:parseType="Resource", as attributes of the rdf:li, or as
+// an rdf:Description inside the rdf:li. RDF gives the three forms one
+// meaning, and XMP toolkits write the last one for structures in arrays.
 class Item {
  public:
-  explicit Item(const XmpProperty& item) : children_(child_properties(item.node())) {}
+  explicit Item(const XmpProperty& item) : children_(fields_of(item)) {}
 
   // The first child property with this name.
   const XmpProperty* first(std::string_view namespace_uri, std::string_view name) const {
@@ -76,6 +79,11 @@ class Item {
   }
 
  private:
+  static std::vector<XmpProperty> fields_of(const XmpProperty& item) {
+    if (auto fields = structured_xmp_fields(item)) return std::move(*fields);
+    return child_properties(item.node());
+  }
+
   std::vector<XmpProperty> children_;
 };
 
