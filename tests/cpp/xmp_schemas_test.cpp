@@ -197,7 +197,8 @@ std::string property_item(std::string_view name, std::string_view type, std::str
 constexpr std::string_view schema_namespace_and_prefix =
     "<pdfaSchema:namespaceURI>http://example.com/my/</pdfaSchema:namespaceURI><pdfaSchema:prefix>my"
     "</pdfaSchema:prefix>";
-const std::string schema_header = "<pdfaSchema:schema>My</pdfaSchema:schema>" + std::string(schema_namespace_and_prefix);
+const std::string schema_header =
+    concat({"<pdfaSchema:schema>My</pdfaSchema:schema>", schema_namespace_and_prefix});
 
 std::string properties(std::string_view items, std::string_view array = "Seq") {
   return "<pdfaSchema:property><rdf:" + std::string(array) + ">" + std::string(items) + "</rdf:" +

@@ -293,26 +293,75 @@ constexpr std::string_view common_table =
     "{http://www.aiim.org/pdfa/ns/id/}conformance=text\n"
     "{http://www.aiim.org/pdfa/ns/id/}part=integer\n";
 
-constexpr XmpStructField job_fields[] = {{"name", "text"}, {"url", "url"}, {"id", "text"}};
-constexpr XmpStructField font_fields[] = {{"fontName", "text"}, {"fontFamily", "text"}, {"fontFace", "text"}, {"fontType", "text"}, {"versionString", "text"}, {"composite", "boolean"}, {"fontFileName", "text"}, {"childFontFiles", "seq text"}};
-constexpr XmpStructField dimensions_fields[] = {{"h", "real"}, {"unit", "text"}, {"w", "real"}};
-constexpr XmpStructField resourceevent_fields[] = {{"softwareAgent", "agentname"}, {"action", "text"}, {"instanceID", "uri"}, {"parameters", "text"}, {"when", "date"}};
-constexpr XmpStructField resourceref_fields[] = {{"managerVariant", "text"}, {"manageUI", "uri"}, {"versionID", "text"}, {"instanceID", "uri"}, {"manager", "agentname"}, {"renditionParams", "text"}, {"manageTo", "uri"}, {"documentID", "uri"}, {"renditionClass", "renditionclass"}};
-constexpr XmpStructField version_fields[] = {{"comments", "text"}, {"modifyDate", "date"}, {"event", "resourceevent"}, {"version", "text"}, {"modifier", "propername"}};
-constexpr XmpStructField thumbnail_fields[] = {{"width", "integer"}, {"format", "text"}, {"image", "text"}, {"height", "integer"}};
-constexpr XmpStructField colorant_fields[] = {{"swatchName", "text"}, {"mode", "text"}, {"type", "text"}, {"cyan", "real"}, {"magenta", "real"}, {"yellow", "real"}, {"black", "real"}, {"red", "integer"}, {"green", "integer"}, {"blue", "integer"}, {"L", "real"}, {"A", "integer"}, {"B", "integer"}};
-constexpr XmpStructField time_fields[] = {{"value", "integer"}, {"scale", "rational"}};
-constexpr XmpStructField timecode_fields[] = {{"timeValue", "text"}, {"timeFormat", "text"}};
-constexpr XmpStructField media_fields[] = {{"path", "uri"}, {"track", "text"}, {"startTime", "time"}, {"duration", "time"}, {"managed", "boolean"}, {"webStatement", "uri"}};
-constexpr XmpStructField marker_fields[] = {{"startTime", "any"}, {"duration", "any"}, {"comment", "text"}, {"name", "text"}, {"location", "uri"}, {"target", "text"}, {"type", "text"}};
-constexpr XmpStructField projectlink_fields[] = {{"path", "uri"}, {"type", "text"}};
-constexpr XmpStructField beatsplicestretch_fields[] = {{"useFileBeatsMarker", "boolean"}, {"riseInDecibel", "real"}, {"riseInTimeDuration", "time"}};
-constexpr XmpStructField resamplestretch_fields[] = {{"quality", "text"}};
-constexpr XmpStructField timescalestretch_fields[] = {{"frameSize", "real"}, {"frameOverlappingPercentage", "real"}, {"quality", "text"}};
-constexpr XmpStructField flash_fields[] = {{"Function", "boolean"}, {"Return", "text"}, {"RedEyeMode", "boolean"}, {"Fired", "boolean"}, {"Mode", "text"}};
-constexpr XmpStructField oecf_sfr_fields[] = {{"Names", "seq text"}, {"Values", "seq rational"}, {"Columns", "integer"}, {"Rows", "integer"}};
-constexpr XmpStructField cfapattern_fields[] = {{"Values", "seq integer"}, {"Columns", "integer"}, {"Rows", "integer"}};
-constexpr XmpStructField devicesettings_fields[] = {{"Columns", "integer"}, {"Settings", "seq text"}, {"Rows", "integer"}};
+constexpr XmpStructField job_fields[] = {
+    {"name", "text"}, {"url", "url"}, {"id", "text"}
+};
+constexpr XmpStructField font_fields[] = {
+    {"fontName", "text"}, {"fontFamily", "text"}, {"fontFace", "text"}, {"fontType", "text"},
+    {"versionString", "text"}, {"composite", "boolean"}, {"fontFileName", "text"}, {"childFontFiles", "seq text"}
+};
+constexpr XmpStructField dimensions_fields[] = {
+    {"h", "real"}, {"unit", "text"}, {"w", "real"}
+};
+constexpr XmpStructField resourceevent_fields[] = {
+    {"softwareAgent", "agentname"}, {"action", "text"}, {"instanceID", "uri"}, {"parameters", "text"},
+    {"when", "date"}
+};
+constexpr XmpStructField resourceref_fields[] = {
+    {"managerVariant", "text"}, {"manageUI", "uri"}, {"versionID", "text"}, {"instanceID", "uri"},
+    {"manager", "agentname"}, {"renditionParams", "text"}, {"manageTo", "uri"}, {"documentID", "uri"},
+    {"renditionClass", "renditionclass"}
+};
+constexpr XmpStructField version_fields[] = {
+    {"comments", "text"}, {"modifyDate", "date"}, {"event", "resourceevent"}, {"version", "text"},
+    {"modifier", "propername"}
+};
+constexpr XmpStructField thumbnail_fields[] = {
+    {"width", "integer"}, {"format", "text"}, {"image", "text"}, {"height", "integer"}
+};
+constexpr XmpStructField colorant_fields[] = {
+    {"swatchName", "text"}, {"mode", "text"}, {"type", "text"}, {"cyan", "real"}, {"magenta", "real"},
+    {"yellow", "real"}, {"black", "real"}, {"red", "integer"}, {"green", "integer"}, {"blue", "integer"},
+    {"L", "real"}, {"A", "integer"}, {"B", "integer"}
+};
+constexpr XmpStructField time_fields[] = {
+    {"value", "integer"}, {"scale", "rational"}
+};
+constexpr XmpStructField timecode_fields[] = {
+    {"timeValue", "text"}, {"timeFormat", "text"}
+};
+constexpr XmpStructField media_fields[] = {
+    {"path", "uri"}, {"track", "text"}, {"startTime", "time"}, {"duration", "time"}, {"managed", "boolean"},
+    {"webStatement", "uri"}
+};
+constexpr XmpStructField marker_fields[] = {
+    {"startTime", "any"}, {"duration", "any"}, {"comment", "text"}, {"name", "text"}, {"location", "uri"},
+    {"target", "text"}, {"type", "text"}
+};
+constexpr XmpStructField projectlink_fields[] = {
+    {"path", "uri"}, {"type", "text"}
+};
+constexpr XmpStructField beatsplicestretch_fields[] = {
+    {"useFileBeatsMarker", "boolean"}, {"riseInDecibel", "real"}, {"riseInTimeDuration", "time"}
+};
+constexpr XmpStructField resamplestretch_fields[] = {
+    {"quality", "text"}
+};
+constexpr XmpStructField timescalestretch_fields[] = {
+    {"frameSize", "real"}, {"frameOverlappingPercentage", "real"}, {"quality", "text"}
+};
+constexpr XmpStructField flash_fields[] = {
+    {"Function", "boolean"}, {"Return", "text"}, {"RedEyeMode", "boolean"}, {"Fired", "boolean"}, {"Mode", "text"}
+};
+constexpr XmpStructField oecf_sfr_fields[] = {
+    {"Names", "seq text"}, {"Values", "seq rational"}, {"Columns", "integer"}, {"Rows", "integer"}
+};
+constexpr XmpStructField cfapattern_fields[] = {
+    {"Values", "seq integer"}, {"Columns", "integer"}, {"Rows", "integer"}
+};
+constexpr XmpStructField devicesettings_fields[] = {
+    {"Columns", "integer"}, {"Settings", "seq text"}, {"Rows", "integer"}
+};
 
 constexpr XmpStructuredType structured_types[] = {
     {"job", "http://ns.adobe.com/xap/1.0/sType/Job#", job_fields},

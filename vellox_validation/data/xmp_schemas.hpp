@@ -1,8 +1,8 @@
 #pragma once
 // The XMP schemas that PDF/A admits without an extension schema, as data:
 // their properties with value types, and the fields of the structured value
-// types those properties use (XMP Specification 2004/2005, ISO 19005-1
-// 6.7.8, ISO 19005-2 6.6.2.3.2).
+// types those properties use. PDF/A-1 admits the schemas of XMP 2004
+// (ISO 19005-1 6.7.2); PDF/A-2 and PDF/A-3 also those of XMP 2005 and later.
 
 #include <span>
 #include <string_view>

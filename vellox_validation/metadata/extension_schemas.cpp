@@ -11,7 +11,7 @@
 namespace vellox::metadata {
 namespace {
 
-// The description schemas of ISO 19005-1 6.7.8 (Table 4 to Table 7).
+// The description schemas of ISO 19005-1 6.7.8.
 constexpr std::string_view pdfa_schema = "http://www.aiim.org/pdfa/ns/schema#";
 constexpr std::string_view pdfa_property = "http://www.aiim.org/pdfa/ns/property#";
 constexpr std::string_view pdfa_type = "http://www.aiim.org/pdfa/ns/type#";
@@ -193,9 +193,9 @@ void inspect_type_declaration(const Item& item, const KnownTypes& known, std::se
   }
 }
 
-// The numbered tests over one pdfaSchema item (ISO 19005-1 6.7.8, Tables 4
-// to 7). The fields of each description schema must be written with that
-// schema's prefix, as the standard's own examples do.
+// The numbered tests over one pdfaSchema item (ISO 19005-1 6.7.8). The
+// fields of each description schema must be written with that schema's
+// prefix, as the standard's own examples do.
 void inspect_schema_definition(const XmpProperty& entry, std::set<std::uint8_t>& tests) {
   Item schema(entry);
   if (schema.has_undefined_fields(pdfa_schema, schema_fields)) tests.insert(1);
@@ -239,7 +239,8 @@ std::optional<std::pair<std::string, ExtensionTypeDefinition>> declared_type(con
       Item field(entry);
       auto field_name = field.first_value(pdfa_field, "name");
       auto field_type = field.first_value(pdfa_field, "valueType");
-      if (field_name && field_type) structured.fields.insert_or_assign(std::string(*field_name), std::string(*field_type));
+      if (!field_name || !field_type) continue;
+      structured.fields.insert_or_assign(std::string(*field_name), std::string(*field_type));
     }
     definition.structured = std::move(structured);
   }
@@ -292,8 +293,8 @@ std::string braced(const XmpProperty& property, std::string_view suffix = {}) {
 
 const std::string* declared_property_type(const ExtensionSchemaDefinitions& definitions,
                                           const XmpProperty& property) {
-  auto found =
-      definitions.properties.find(std::pair(std::string(*property.namespace_uri()), std::string(property.local_name())));
+  auto key = std::pair(std::string(*property.namespace_uri()), std::string(property.local_name()));
+  auto found = definitions.properties.find(key);
   return found == definitions.properties.end() ? nullptr : &found->second;
 }
 
