@@ -355,11 +355,12 @@ TEST(XPathExpressions, AcceptedAndRefused) {
 }
 
 TEST(XmpSchemasHostile, LargeAndMalformedPackets) {
-  // Many distinct undeclared properties: each looked up once.
+  // 100,000 distinct undeclared properties (as attributes, which cost no
+  // XML nodes): each is looked up once.
   std::string many;
-  for (int i = 0; i < 30000; ++i) many += "<my:p" + std::to_string(i) + ">v</my:p" + std::to_string(i) + ">";
-  XmpMetadata m = parsed(packet(std::string(part1) + many));
-  EXPECT_EQ(m.undefined_extension_xmp_properties.size(), 30000u);
+  for (int i = 0; i < 100000; ++i) many += concat({" my:p", std::to_string(i), "='1'"});
+  XmpMetadata m = parsed(packet(part1, many));
+  EXPECT_EQ(m.undefined_extension_xmp_properties.size(), 100000u);
 
   // A huge value and malformed dates.
   XmpMetadata huge = parsed(packet(std::string(part1) + "<xmp:ModifyDate>" + std::string(1 << 20, '9') +
