@@ -244,6 +244,40 @@ TEST(StructureWalk, MarkedContentWithLanguage) {
             (std::set<Pair>{{id(3), 0}, {id(3), 1}, {id(5), 2}, {id(3), 4}, {id(5), 7}}));
 }
 
+TEST(ParentTree, FirstPairInFileOrderAndCycles) {
+  auto lookups = [](TaggedDocument& document, std::vector<std::int64_t> keys) {
+    auto bytes = document.bytes("[]");
+    SafetyLimits limits;
+    auto prepared = prepare_for_validation_with_font_summary(bytes, limits);
+    EXPECT_TRUE(prepared);
+    RunState run{limits};
+    InspectionContext context{*prepared, limits, ValidationProfile::PdfUa1, run};
+    auto index = parent_tree_index(context);
+    EXPECT_TRUE(index);
+    EXPECT_EQ(*parent_tree_index(context), *index);  // built once per run
+    std::vector<std::string> answers;
+    for (auto key : keys) {
+      auto found = (*index)->find(key);
+      answers.push_back(!found ? "error" : *found ? found->value().debug_text() : "absent");
+    }
+    return answers;
+  };
+  TaggedDocument tree;
+  int shared = tree.add("<< /Nums [7 (shared)] >>");
+  int left = tree.add("<< /Kids [" + ref(shared) + "] /Nums [0 (a) 2 (b) 3] >>");
+  int right = tree.add("<< /Kids [" + ref(shared) + "] /Nums [2 (c) 5 (d)] >>");
+  tree.root_extra = "/ParentTree << /Kids [" + ref(left) + " " + ref(right) + "] >>";
+  EXPECT_EQ(lookups(tree, {0, 2, 5, 7, 3, 9}),
+            (std::vector<std::string>{"(a)", "(b)", "(d)", "(shared)", "absent", "absent"}));
+
+  TaggedDocument cyclic;
+  int first = cyclic.add("<< /Nums [1 (one)] >>");
+  int loop = cyclic.add("null");
+  cyclic.set(loop, "<< /Kids [" + ref(first) + " " + ref(loop) + "] /Nums [4 (four)] >>");
+  cyclic.root_extra = "/ParentTree " + ref(loop);
+  EXPECT_EQ(lookups(cyclic, {4, 1, 2}), (std::vector<std::string>{"(four)", "(one)", "error"}));
+}
+
 // One element rule per row: the tree (root kids) and the list it fills.
 TEST(ElementRules, NestingHeadingsNotesFiguresForms) {
   struct Case {

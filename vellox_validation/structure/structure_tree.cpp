@@ -191,10 +191,11 @@ Result<const ParentTreeIndex*> parent_tree_index(const InspectionContext& contex
     if (!value) return std::unexpected(value.error());
     if (value->has_value() && (*value)->is_dictionary()) tree = std::move(**value);
   }
-  // Depth first in file order, /Nums before /Kids; a node reached again
-  // holds no key that was not met the first time, so it is entered once.
+  // Depth first in file order, /Nums before /Kids. A kid met again on its
+  // own path is a cycle; one met again from another parent holds no key
+  // that was not found the first time, so it is entered once.
   struct Frame {
-    reader::Object node;
+    reader::Object node;  // as written in /Kids (possibly a reference)
     std::uint64_t depth = 0;
     std::optional<PdfObjectId> leaving;
   };
@@ -202,10 +203,6 @@ Result<const ParentTreeIndex*> parent_tree_index(const InspectionContext& contex
   if (tree) stack.push_back(Frame{*tree, 0, {}});
   std::unordered_map<std::uint64_t, bool> seen;  // true while on the current path
   std::uint64_t steps = 0;
-  auto fail = [&](PdfError error) {
-    index.error_ = std::move(error);
-    stack.clear();
-  };
   while (!stack.empty()) {
     Frame frame = std::move(stack.back());
     stack.pop_back();
@@ -213,15 +210,28 @@ Result<const ParentTreeIndex*> parent_tree_index(const InspectionContext& contex
       seen[visit_key(*frame.leaving)] = false;
       continue;
     }
+    if (frame.node.is_reference()) {
+      const PdfObjectId id = frame.node.reference_id();
+      auto [found, inserted] = seen.try_emplace(visit_key(id), true);
+      if (!inserted) {
+        if (!found->second) continue;
+        index.error_ = PdfError::reference_depth(limits.max_reference_depth);
+        break;
+      }
+      stack.push_back(Frame{{}, 0, id});
+    }
     if (frame.depth > limits.max_reference_depth) {
-      fail(PdfError::reference_depth(limits.max_reference_depth));
+      index.error_ = PdfError::reference_depth(limits.max_reference_depth);
       break;
     }
     if (++steps > limits.max_object_count) {
-      fail(PdfError::too_many_objects(steps, limits.max_object_count));
+      index.error_ = PdfError::too_many_objects(steps, limits.max_object_count);
       break;
     }
-    auto nums = resolved_entry(document, limits.max_reference_depth, frame.node, "Nums");
+    auto node = resolve_optional(document, frame.node, limits.max_reference_depth);
+    if (!node) return std::unexpected(node.error());
+    if (!node->has_value() || !(*node)->is_dictionary()) continue;
+    auto nums = resolved_entry(document, limits.max_reference_depth, **node, "Nums");
     if (!nums) return std::unexpected(nums.error());
     if (nums->has_value() && (*nums)->is_array()) {
       const std::size_t count = (*nums)->array_size();
@@ -230,40 +240,11 @@ Result<const ParentTreeIndex*> parent_tree_index(const InspectionContext& contex
         if (key.is_integer()) index.entries_.try_emplace(key.integer_value(), (*nums)->array_item(i + 1));
       }
     }
-    auto kids = resolved_entry(document, limits.max_reference_depth, frame.node, "Kids");
+    auto kids = resolved_entry(document, limits.max_reference_depth, **node, "Kids");
     if (!kids) return std::unexpected(kids.error());
     if (!kids->has_value() || !(*kids)->is_array()) continue;
-    std::vector<Frame> children;
-    bool cycle = false;
-    for (std::size_t i = 0; i < (*kids)->array_size(); ++i) {
-      reader::Object kid = (*kids)->array_item(i);
-      std::optional<PdfObjectId> id;
-      if (kid.is_reference()) {
-        id = kid.reference_id();
-        auto found = seen.find(visit_key(*id));
-        if (found != seen.end()) {
-          if (found->second) {
-            cycle = true;
-            break;
-          }
-          continue;
-        }
-      }
-      auto resolved = resolve_optional(document, kid, limits.max_reference_depth);
-      if (!resolved) return std::unexpected(resolved.error());
-      if (!resolved->has_value() || !(*resolved)->is_dictionary()) continue;
-      children.push_back(Frame{std::move(**resolved), frame.depth + 1, id});
-    }
-    if (cycle) {
-      fail(PdfError::reference_depth(limits.max_reference_depth));
-      break;
-    }
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-      if (it->leaving) {
-        seen[visit_key(*it->leaving)] = true;
-        stack.push_back(Frame{{}, 0, it->leaving});
-      }
-      stack.push_back(Frame{std::move(it->node), it->depth, {}});
+    for (std::size_t i = (*kids)->array_size(); i > 0; --i) {
+      stack.push_back(Frame{(*kids)->array_item(i - 1), frame.depth + 1, {}});
     }
   }
   return &context.run.indexes.get_or_build<ParentTreeIndex>([&] { return std::move(index); });
