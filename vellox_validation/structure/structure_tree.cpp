@@ -321,8 +321,12 @@ class TreeWalk {
     const reader::Object& kid = **resolved;
     if (kid.is_array()) {
       enter(id);
+      // Marked-content identifiers and other plain values end here: only
+      // what can hold structure takes a place on the stack.
       for (std::size_t i = kid.array_size(); i > 0; --i) {
-        stack_.push_back(Frame{kid.array_item(i - 1), frame.depth + 1, frame.context, {}});
+        reader::Object item = kid.array_item(i - 1);
+        if (!item.is_reference() && !item.is_array() && !item.is_dictionary()) continue;
+        stack_.push_back(Frame{std::move(item), frame.depth + 1, frame.context, {}});
       }
       return {};
     }
@@ -370,14 +374,23 @@ class TreeWalk {
   // that language (ISO 32000-1, 14.9.2): the content executor accepts text
   // in these sequences.
   Result<void> record_identifiers(const reader::Object& element, PdfObjectId page) {
-    auto items = structure_walk::kid_items(walk_, element);
-    if (!items) return std::unexpected(items.error());
-    for (const auto& item : *items) {
+    auto kids = element.get("K");
+    if (!kids) return {};
+    auto resolved_kids = resolve_optional(walk_.document, *kids, limits().max_reference_depth);
+    if (!resolved_kids) return std::unexpected(resolved_kids.error());
+    if (!resolved_kids->has_value()) return {};
+    const reader::Object& value = **resolved_kids;
+    auto record = [&](const reader::Object& item) -> Result<void> {
       auto resolved = resolve_optional(walk_.document, item, limits().max_reference_depth);
       if (!resolved) return std::unexpected(resolved.error());
       if (resolved->has_value() && (*resolved)->is_integer()) {
         walk_.summary.tagged_text_language.emplace(page, (*resolved)->integer_value());
       }
+      return {};
+    };
+    if (!value.is_array()) return record(value);
+    for (std::size_t i = 0; i < value.array_size(); ++i) {
+      if (auto recorded = record(value.array_item(i)); !recorded) return recorded;
     }
     return {};
   }
