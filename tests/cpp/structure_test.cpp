@@ -7,6 +7,7 @@
 #include "vellox_validation/model/model.hpp"
 #include "vellox_validation/structure/document_features.hpp"
 #include "vellox_validation/structure/structure_tree.hpp"
+#include "vellox_validation/validation/pipeline.hpp"
 
 namespace vellox {
 namespace {
@@ -370,6 +371,36 @@ TEST(ElementRules, InvalidUtf8StructureType) {
   auto summary = inspect_ok(document.bytes("[" + ref(bad) + "]"), ValidationProfile::PdfA2a);
   EXPECT_EQ(descriptions(summary.invalid_unicode_structure_types),
             std::vector<std::string>{"a structure element /S name is not valid UTF-8"});
+}
+
+// The findings reach the report under their rules, for PDF/UA-1 and for a
+// level-A profile.
+TEST(StructureReport, FindingsBecomeRuleFailures) {
+  TaggedDocument document;
+  document.root_extra = "/RoleMap << /Para /P /P /Span >>";
+  int li = document.element("/S /LI");
+  int odd = document.element("/S /Para");
+  auto bytes = document.bytes("[" + ref(li) + " " + ref(odd) + "]");
+  auto rules = [&](ValidationProfile profile) {
+    ValidationOptions options;
+    options.profile = profile;
+    auto report = validate_bytes_with_mode(bytes, profile, options, ValidationMode::Exhaustive);
+    EXPECT_TRUE(report);
+    std::set<std::string> ids;
+    if (report) {
+      for (const auto& failure : report->failures) ids.insert(failure.rule_id);
+    }
+    return ids;
+  };
+  auto ua = rules(ValidationProfile::PdfUa1);
+  EXPECT_TRUE(ua.contains("PDFUA1-LI-PARENT-001"));
+  EXPECT_TRUE(ua.contains("PDFUA1-STRUCT-TREE-ROLE-MAP-STANDARD-001"));
+  EXPECT_FALSE(ua.contains("PDFUA1-STRUCT-TREE-ROLE-MAP-001"));
+  EXPECT_FALSE(ua.contains("PDFUA1-TAGGED-DOCUMENT-001"));
+  auto level_a = rules(ValidationProfile::PdfA2a);
+  EXPECT_TRUE(level_a.contains("PDFA2A-STRUCT-TREE-ROLE-MAP-STANDARD-001"));
+  EXPECT_FALSE(level_a.contains("PDFA2A-STRUCT-TREE-ROOT-001"));
+  EXPECT_FALSE(level_a.contains("PDFUA1-LI-PARENT-001"));
 }
 
 }  // namespace
