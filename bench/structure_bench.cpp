@@ -2,7 +2,9 @@
 // of sections holding paragraphs (direct dictionaries with marked-content
 // identifiers), elements named through a deep role-map chain, and one large
 // table. Prints the time of the document-feature inspection and of a whole
-// PDF/UA-1 validation per element, and the ratio to `qpdf --check`.
+// PDF/UA-1 validation per element, and the ratio to `qpdf --check`. Times
+// are CPU seconds (this process, and the qpdf child's user + system time),
+// so that a busy machine does not distort the ratios.
 //
 //   structure_bench [elements ... | file.pdf ...]   (default: 10000 100000 1000000)
 //
@@ -11,12 +13,14 @@
 // language, the closest count the summary keeps.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include <sys/resource.h>
+#include <time.h>
 #include <string>
 #include <vector>
 
@@ -25,8 +29,6 @@
 #include "vellox_validation/validation/pipeline.hpp"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct Writer {
   std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
@@ -105,13 +107,26 @@ std::string generate(std::size_t elements) {
   return w.finish();
 }
 
+double cpu_now() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double children_cpu() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 template <class F>
 double best_seconds(int runs, F&& f) {
   double best = 1e300;
   for (int i = 0; i < runs; ++i) {
-    auto start = Clock::now();
+    const double start = cpu_now();
     f();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    best = std::min(best, cpu_now() - start);
   }
   return best;
 }
@@ -179,7 +194,9 @@ int main(int argc, char** argv) {
       file.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     std::string command = "qpdf --check '" + path.string() + "' > /dev/null 2>&1";
-    double check = best_seconds(1, [&] { (void)std::system(command.c_str()); });
+    const double children_before = children_cpu();
+    (void)std::system(command.c_str());
+    const double check = children_cpu() - children_before;
     if (generated) std::filesystem::remove(path);
     const double n = static_cast<double>(elements);
     std::printf("%10zu %8.1f %8.3f %12.3f %10.0f %12.3f %10.0f %8.3f %8.2f\n", elements, text.size() / 1e6, walk_only,
