@@ -326,7 +326,13 @@ Result<void> inspect_structure_element(StructureWalk& walk, const reader::Object
                                        const StructureTraversalContext& context) {
   auto& summary = walk.summary;
   if (auto language = check_language(walk, element, id); !language) return language;
-  summary.structure_types.emplace(raw_type);
+  // Most types repeat: look before inserting, so that only a new type
+  // allocates a node.
+  std::string type_name(raw_type);
+  auto place = summary.structure_types.lower_bound(type_name);
+  if (place == summary.structure_types.end() || *place != type_name) {
+    summary.structure_types.emplace_hint(place, std::move(type_name));
+  }
   if (!is_valid_utf8(raw_type)) {
     summary.invalid_unicode_structure_types.push_back(RuleFailure{"a structure element /S name is not valid UTF-8", id});
   }
