@@ -138,7 +138,11 @@ Object& Object::operator=(Object&& other) noexcept {
 Object::~Object() { H(*this).~QPDFObjectHandle(); }
 
 Object Object::make_name(std::string_view name) {
-  return ObjectAccess::make(QPDFObjectHandle::newName("/" + std::string(name)), false);
+  std::string written;
+  written.reserve(name.size() + 1);
+  written.push_back('/');
+  written.append(name);
+  return ObjectAccess::make(QPDFObjectHandle::newName(written), false);
 }
 
 ObjectKind Object::kind() const {
