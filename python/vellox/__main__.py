@@ -54,7 +54,7 @@ rules) follows on standard error at the end. Defaults: --jobs {default_jobs()}
 def _parser() -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(
         prog="vellox",
-        description="Validate PDF files against PDF/A or PDF/UA. A PATH may be a folder: "
+        description="Validate PDF files against PDF/A or PDF/UA. A PATH may be a folder:\n"
         "it is walked for *.pdf files (any case) in sorted order.",
         epilog=EPILOG,
         formatter_class=argparse.RawDescriptionHelpFormatter,
@@ -74,7 +74,10 @@ def _parser() -> argparse.ArgumentParser:
         "--timeout", type=float, metavar="SECONDS", default=DEFAULT_TIMEOUT,
         help="time limit per file; 0 for none",
     )
-    parser.add_argument("--output", metavar="FILE", help="write the JSON records to FILE (implies --json)")
+    parser.add_argument(
+        "--output", metavar="FILE",
+        help="write the JSON records to FILE (implies --json); an existing non-empty FILE needs --resume",
+    )
     parser.add_argument(
         "--resume", action="store_true", help="skip the files already recorded in the --output file and append"
     )
@@ -205,7 +208,10 @@ class _Output:
 
     def close(self) -> None:
         if self.file is not None:
-            self.file.close()
+            try:
+                self.file.close()
+            except OSError:
+                pass
 
 
 def _progress_bar(total: int, quiet: bool):
@@ -242,6 +248,11 @@ def main(argv: Sequence[str] | None = None) -> int:
         print(f"vellox: {error}", file=sys.stderr)
         return EXIT_ERROR
 
+    if args.output is not None and not args.resume and os.path.exists(args.output) and os.path.getsize(args.output):
+        # Results of a long run are not thrown away by accident.
+        print(f"vellox: {args.output} already holds results: add --resume to go on with them, "
+              "or remove the file", file=sys.stderr)
+        return EXIT_ERROR
     started = time.monotonic()
     tally = Tally()
     recorded = _read_recorded(args.output, tally) if args.resume else set()
@@ -263,16 +274,23 @@ def main(argv: Sequence[str] | None = None) -> int:
     try:
         for result in itertools.chain(walk_errors, results):
             tally.add(result.compliant, result.error_kind, result.failed_rules)
-            output.write(result, many)
+            try:
+                output.write(result, many)
+            except BrokenPipeError:
+                # The reader of standard output has gone (`| head`): stop
+                # quietly.
+                results.close()
+                _silence_stdout()
+                return tally.status
             if progress is not None:
                 progress.update()
-    except BrokenPipeError:
-        results.close()
-        _silence_stdout()
-        return tally.status
     except KeyboardInterrupt:
         results.close()
         interrupted = True
+    except OSError as error:  # the result file cannot be written
+        results.close()
+        print(f"vellox: {args.output}: {os_error_message(error)}", file=sys.stderr)
+        return EXIT_ERROR
     finally:
         output.close()
         if progress is not None:

@@ -210,7 +210,10 @@ class _Worker:
         self.ready = False
         # Until the worker has said "ready", its deadline bounds its start.
         self.deadline: float | None = time.monotonic() + _START_TIMEOUT
-        self.process.stdin.write(header)
+        try:
+            self.process.stdin.write(header)
+        except OSError:
+            pass  # it died at once: its end of file tells the run
 
     def send(self, path: str, timeout: float | None) -> None:
         self.path = path

@@ -16,6 +16,7 @@ from __future__ import annotations
 
 import json
 import os
+import signal
 import sys
 from typing import Any, BinaryIO
 
@@ -116,12 +117,16 @@ def serve(requests: BinaryIO, replies: BinaryIO) -> None:
 
 
 def main() -> None:
+    # An interrupt at the terminal reaches the whole process group; the
+    # parent decides what happens to the run, so a worker never dies of it
+    # (which would look like a crash of the file it holds).
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
     replies = os.fdopen(os.dup(1), "wb")
     os.dup2(2, 1)
     sys.stdout = sys.stderr
     try:
         serve(sys.stdin.buffer, replies)
-    except (BrokenPipeError, KeyboardInterrupt):
+    except BrokenPipeError:
         pass
 
 

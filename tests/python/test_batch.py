@@ -105,6 +105,10 @@ def test_resume_skips_recorded_files_and_repairs_a_cut_last_line(tmp_path, capsy
 
     with pytest.raises(SystemExit):
         cli.main([str(folder), "--resume"])  # --resume needs --output
+    # Without --resume, results already written are not overwritten.
+    assert cli.main([str(folder), "--output", str(output)]) == 2
+    assert output.read_bytes() == data
+    assert "add --resume" in capsys.readouterr().err
 
 
 def test_closed_pipe_ends_the_run_quietly(tmp_path):
