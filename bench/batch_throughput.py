@@ -8,12 +8,17 @@ FOLDER defaults to ../shared/corpus. The isolation overhead is measured on
 many copies of a tiny document, where validation itself takes well under a
 millisecond, so that the difference between the two loops is the cost of
 handing a file to a worker and its result back (target: under 1 ms).
+
+Every figure is given twice: by the wall clock, and by the CPU time of this
+process and its workers together (which a machine busy with other work
+disturbs much less).
 """
 
 from __future__ import annotations
 
 import argparse
 import os
+import resource
 import statistics
 import tempfile
 import time
@@ -37,20 +42,35 @@ def tiny_pdf() -> bytes:
     return bytes(out)
 
 
+CPU: list[float] = []  # CPU seconds of the last call of in_process or batch
+
+
+def cpu_seconds() -> float:
+    total = 0.0
+    for who in (resource.RUSAGE_SELF, resource.RUSAGE_CHILDREN):
+        usage = resource.getrusage(who)
+        total += usage.ru_utime + usage.ru_stime
+    return total
+
+
 def in_process(paths: list[str], profile: str) -> float:
+    cpu = cpu_seconds()
     start = time.perf_counter()
     for path in paths:
         try:
             vellox.validate_pdf(path, profile=profile).to_json()
         except (vellox.ValidationError, OSError):
             pass
+    CPU.append(cpu_seconds() - cpu)
     return time.perf_counter() - start
 
 
 def batch(paths: list[str], profile: str, jobs: int) -> float:
+    cpu = cpu_seconds()
     start = time.perf_counter()
     for _ in vellox.validate_batch(paths, profile=profile, jobs=jobs):
         pass
+    CPU.append(cpu_seconds() - cpu)  # the workers have been waited for
     return time.perf_counter() - start
 
 
@@ -65,16 +85,20 @@ def main() -> None:
     files = vellox.find_pdf_files([args.folder])
     in_process(files, args.profile)  # warm the page cache
     loop, one, two = [], [], []
+    loop_cpu, one_cpu, two_cpu = [], [], []
     for _ in range(args.rounds):
         loop.append(in_process(files, args.profile))
+        loop_cpu.append(CPU[-1])
         one.append(batch(files, args.profile, 1))
+        one_cpu.append(CPU[-1])
         two.append(batch(files, args.profile, 2))
+        two_cpu.append(CPU[-1])
     n = len(files)
     print(f"{n} files in {args.folder}")
-    print(f"  in-process loop: {n / statistics.median(loop):8.1f} files/s")
-    print(f"  --jobs 1:        {n / statistics.median(one):8.1f} files/s")
-    print(f"  --jobs 2:        {n / statistics.median(two):8.1f} files/s  "
-          f"({statistics.median(one) / statistics.median(two):.2f}x --jobs 1)")
+    for name, wall, cpu in (("in-process loop", loop, loop_cpu), ("jobs 1", one, one_cpu), ("jobs 2", two, two_cpu)):
+        print(f"  {name:16} {n / statistics.median(wall):8.1f} files/s by the wall clock, "
+              f"{statistics.median(cpu) / n * 1e3:.3f} ms CPU per file")
+    print(f"  jobs 2 / jobs 1 by the wall clock: {statistics.median(one) / statistics.median(two):.2f}x")
 
     with tempfile.TemporaryDirectory() as folder:
         data = tiny_pdf()
@@ -85,13 +109,16 @@ def main() -> None:
                 stream.write(data)
             tiny.append(path)
         in_process(tiny, args.profile)
-        overheads = []
+        overheads, cpu_overheads = [], []
         for _ in range(args.rounds):
             base = in_process(tiny, args.profile)
+            base_cpu = CPU[-1]
             isolated = batch(tiny, args.profile, 1)
             overheads.append((isolated - base) / len(tiny))
+            cpu_overheads.append((CPU[-1] - base_cpu) / len(tiny))
         print(f"isolation overhead per file ({len(tiny)} tiny files, one worker, start-up included): "
-              f"median {statistics.median(overheads) * 1e3:.3f} ms")
+              f"{statistics.median(overheads) * 1e3:.3f} ms by the wall clock, "
+              f"{statistics.median(cpu_overheads) * 1e3:.3f} ms of CPU")
 
 
 if __name__ == "__main__":

@@ -195,18 +195,25 @@ def _death_message(returncode: int | None) -> str:
     return f"the worker process exited with status {returncode}"
 
 
-class _Worker:
-    """One worker process and the request it is working on."""
+# Each worker holds up to this many files: the one it validates and the next,
+# so that it starts on the next file without waiting for the parent to read
+# a result and answer.
+_QUEUE_DEPTH = 2
 
-    def __init__(self, command: list[str], environment: dict[str, str], header: bytes) -> None:
+
+class _Worker:
+    """One worker process and the files handed to it, in order: the first
+    is the one it is working on."""
+
+    def __init__(self, command: list[str], environment: dict[str, str], header: bytes, timeout: float | None) -> None:
         self.process = subprocess.Popen(
             command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=environment, bufsize=0, close_fds=True
         )
         self.fd = self.process.stdout.fileno()
         os.set_blocking(self.fd, False)
         self.buffer = bytearray()
-        self.path: str | None = None
-        self.timeout: float | None = None
+        self.queue: deque[str] = deque()
+        self.timeout = timeout
         self.ready = False
         # Until the worker has said "ready", its deadline bounds its start.
         self.deadline: float | None = time.monotonic() + _START_TIMEOUT
@@ -215,16 +222,26 @@ class _Worker:
         except OSError:
             pass  # it died at once: its end of file tells the run
 
-    def send(self, path: str, timeout: float | None) -> None:
-        self.path = path
-        self.timeout = timeout
-        if self.ready:
-            self.deadline = time.monotonic() + timeout if timeout else None
+    def _start_clock(self) -> None:
+        # The time limit of the file at the head of the queue runs from the
+        # moment the worker can start on it.
+        self.deadline = time.monotonic() + self.timeout if self.queue and self.timeout else None
+
+    def send(self, path: str) -> None:
         self.process.stdin.write(json.dumps(path).encode() + b"\n")
+        self.queue.append(path)
+        if self.ready and len(self.queue) == 1:
+            self._start_clock()
 
     def became_ready(self) -> None:
         self.ready = True
-        self.deadline = time.monotonic() + self.timeout if self.path is not None and self.timeout else None
+        self._start_clock()
+
+    def finished(self) -> str:
+        """The file whose result just arrived."""
+        path = self.queue.popleft()
+        self._start_clock()
+        return path
 
     def read(self) -> list[bytes] | None:
         """The complete lines that arrived, or None at end of file."""
@@ -276,12 +293,13 @@ def _run(
     environment = _worker_environment()
     selector = selectors.DefaultSelector()
     workers: list[_Worker] = []
-    idle: deque[_Worker] = deque()
+    # Files taken back from a worker that was ended or died while they were
+    # waiting in its queue: not their fault, so they are handed out again.
     retry: deque[str] = deque()
     exhausted = False
 
     def start() -> _Worker:
-        worker = _Worker(command, environment, header)
+        worker = _Worker(command, environment, header, timeout)
         selector.register(worker.fd, selectors.EVENT_READ, worker)
         workers.append(worker)
         return worker
@@ -289,8 +307,6 @@ def _run(
     def retire(worker: _Worker, kill: bool) -> None:
         selector.unregister(worker.fd)
         workers.remove(worker)
-        if worker in idle:
-            idle.remove(worker)
         worker.stop(kill)
 
     def next_path() -> str | BatchResult | None:
@@ -308,26 +324,53 @@ def _run(
             return error_result(path, "input_io", _worker.os_error_message(error))
         return path
 
+    def taker() -> _Worker | None:
+        # An idle worker first, then a new one (up to `jobs`), then a busy
+        # worker with room in its queue.
+        for worker in workers:
+            if not worker.queue:
+                return worker
+        if len(workers) < jobs:
+            return start()
+        for worker in workers:
+            if len(worker.queue) < _QUEUE_DEPTH:
+                return worker
+        return None
+
+    def lost(worker: _Worker) -> str:
+        # Ends a worker whose current file crashed it or ran out of time;
+        # returns that file and hands the rest of its queue out again.
+        path = worker.queue.popleft()
+        retry.extendleft(reversed(worker.queue))
+        worker.queue.clear()
+        retire(worker, kill=True)
+        return path
+
     try:
         while True:
-            # Hand out work to idle workers, starting workers up to `jobs`.
-            while True:
-                if not idle and len(workers) >= jobs:
-                    break
+            while (worker := taker()) is not None:
                 item = next_path()
                 if item is None:
                     break
                 if isinstance(item, BatchResult):
                     yield item
                     continue
-                worker = idle.popleft() if idle else start()
                 try:
-                    worker.send(item, timeout)
+                    worker.send(item)
                 except OSError:
-                    # The worker died while idle: not this file's fault.
-                    retire(worker, kill=True)
+                    # The worker has died: this file goes to another one.
                     retry.appendleft(item)
-            if not any(w.path is not None for w in workers):
+                    if not worker.ready:
+                        retire(worker, kill=True)
+                        raise RuntimeError(
+                            f"a validation worker could not start: {_death_message(worker.process.returncode)}"
+                        ) from None
+                    if worker.queue:  # it died on the file it was working on
+                        path = lost(worker)
+                        yield error_result(path, "crash", _death_message(worker.process.returncode))
+                    else:
+                        retire(worker, kill=True)
+            if not any(w.queue for w in workers):
                 break
             now = time.monotonic()
             deadlines = [w.deadline for w in workers if w.deadline is not None]
@@ -336,35 +379,34 @@ def _run(
                 worker: _Worker = key.data
                 lines = worker.read()
                 if lines is None:
-                    # End of file: the worker died on its current file.
-                    path = worker.path
-                    retire(worker, kill=True)
+                    # End of file: the worker died on the file at the head
+                    # of its queue.
                     if not worker.ready:
-                        raise RuntimeError(f"a validation worker could not start: "
-                                           f"{_death_message(worker.process.returncode)}")
-                    if path is not None:
+                        retire(worker, kill=True)
+                        raise RuntimeError(
+                            f"a validation worker could not start: {_death_message(worker.process.returncode)}"
+                        )
+                    if worker.queue:
+                        path = lost(worker)
                         yield error_result(path, "crash", _death_message(worker.process.returncode))
+                    else:
+                        retire(worker, kill=True)
                     continue
                 for line in lines:
                     if not worker.ready:
                         worker.became_ready()
-                        continue
-                    path = worker.path
-                    worker.path = None
-                    worker.deadline = None
-                    idle.append(worker)
-                    if path is not None:
-                        yield _parse_reply(path, line)
+                    else:
+                        yield _parse_reply(worker.finished(), line)
             now = time.monotonic()
             for worker in [w for w in workers if w.deadline is not None and w.deadline <= now]:
-                path = worker.path
-                retire(worker, kill=True)
                 if not worker.ready:
+                    retire(worker, kill=True)
                     raise RuntimeError(f"a validation worker did not start within {_START_TIMEOUT:g} seconds")
+                path = lost(worker)
                 yield error_result(path, "timeout", f"validation did not finish within {timeout:g} seconds")
     finally:
         for worker in list(workers):
-            retire(worker, kill=worker.path is not None)
+            retire(worker, kill=bool(worker.queue))
         selector.close()
 
 
