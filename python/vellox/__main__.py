@@ -255,11 +255,17 @@ def main(argv: Sequence[str] | None = None) -> int:
         return EXIT_ERROR
     started = time.monotonic()
     tally = Tally()
-    recorded = _read_recorded(args.output, tally) if args.resume else set()
-    todo = [(path, error) for path, error in expand_paths(args.paths) if record_name(path) not in recorded]
-    many = len(todo) > 1 or any(os.path.isdir(p) for p in args.paths)
-    progress = _progress_bar(len(todo), args.quiet)
-    output = _Output(args, progress)
+    try:
+        recorded = _read_recorded(args.output, tally) if args.resume else set()
+        todo = [(path, error) for path, error in expand_paths(args.paths) if record_name(path) not in recorded]
+        many = len(todo) > 1 or any(os.path.isdir(p) for p in args.paths)
+        output = _Output(args, None)
+    except OSError as error:  # the result file cannot be read or opened
+        print(f"vellox: {args.output}: {os_error_message(error)}", file=sys.stderr)
+        return EXIT_ERROR
+    except KeyboardInterrupt:
+        return 130
+    progress = output.progress = _progress_bar(len(todo), args.quiet)
     results = validate_batch(
         [path for path, error in todo if error is None],
         profile=profile,
@@ -282,15 +288,15 @@ def main(argv: Sequence[str] | None = None) -> int:
                 results.close()
                 _silence_stdout()
                 return tally.status
+            except OSError as error:  # a full disk, say: every line so far is kept
+                results.close()
+                print(f"vellox: {args.output or 'standard output'}: {os_error_message(error)}", file=sys.stderr)
+                return EXIT_ERROR
             if progress is not None:
                 progress.update()
     except KeyboardInterrupt:
         results.close()
         interrupted = True
-    except OSError as error:  # the result file cannot be written
-        results.close()
-        print(f"vellox: {args.output}: {os_error_message(error)}", file=sys.stderr)
-        return EXIT_ERROR
     finally:
         output.close()
         if progress is not None:
