@@ -324,7 +324,10 @@ def _run(
             return error_result(path, "input_io", _worker.os_error_message(error))
         return path
 
-    def taker() -> _Worker | None:
+    def has_room() -> bool:
+        return len(workers) < jobs or any(len(w.queue) < _QUEUE_DEPTH for w in workers)
+
+    def taker() -> _Worker:
         # An idle worker first, then a new one (up to `jobs`), then a busy
         # worker with room in its queue.
         for worker in workers:
@@ -332,10 +335,7 @@ def _run(
                 return worker
         if len(workers) < jobs:
             return start()
-        for worker in workers:
-            if len(worker.queue) < _QUEUE_DEPTH:
-                return worker
-        return None
+        return min(workers, key=lambda w: len(w.queue))
 
     def lost(worker: _Worker) -> str:
         # Ends a worker whose current file crashed it or ran out of time;
@@ -348,13 +348,14 @@ def _run(
 
     try:
         while True:
-            while (worker := taker()) is not None:
+            while has_room():
                 item = next_path()
                 if item is None:
                     break
                 if isinstance(item, BatchResult):
                     yield item
                     continue
+                worker = taker()
                 try:
                     worker.send(item)
                 except OSError:
