@@ -403,6 +403,49 @@ TEST(Revisions, PrevChainsLoopsAndBadOffsets) {
   EXPECT_TRUE(scan("%PDF-1.4\nstartxref\n123456789\n%%EOF\n").revisions.empty());
 }
 
+TEST(Revisions, OffsetsLandingOnWhiteSpaceBeforeTheSection) {
+  // startxref counted from the end of the previous line: it points at the
+  // EOL before `xref`. The section is still found, with its trailer ID, and
+  // its own layout is judged as usual.
+  for (std::string before : {"\n", "\r\n", " \n"}) {
+    for (std::string tail : {"\n", " \n"}) {
+      std::string text = classic_file(tail, "0 2");
+      std::size_t xref = text.find("\nxref") + 1;
+      text.replace(xref - 1, 1, before);
+      xref += before.size() - 1;
+      std::size_t value = text.rfind("startxref\n") + 10;
+      text.replace(value, text.find('\n', value) - value, std::to_string(xref - before.size()));
+      auto index = scan(text);
+      ASSERT_EQ(index.revisions.size(), 1u) << before.size() << tail;
+      EXPECT_EQ(index.revisions[0].offset, xref);
+      EXPECT_EQ(index.revisions[0].eol_compliant, tail == "\n");
+      EXPECT_TRUE(header_of(text).last_trailer_id);
+    }
+  }
+
+  // A /Prev onto the EOL before an older section, and a startxref onto the
+  // EOL before a cross-reference stream's object header; two offsets into
+  // one run of white space record the section once.
+  std::string text = "%PDF-1.5\n";
+  std::size_t older = text.size();
+  text += "xref\n0 1\n0000000000 65535 f \ntrailer\n<< /Size 1 /ID [<01><01>] >>\n\n\n";
+  std::size_t stream = text.size();
+  text += "7 0 obj\n<< /Type /XRef /Size 1 /Prev " + std::to_string(older - 1) + " /XRefStm " +
+          std::to_string(stream - 2) + " /W [1 2 1] /Length 0 >>\nstream\n\nendstream\nendobj\n";
+  text += "startxref\n" + std::to_string(stream - 1) + "\n%%EOF\n";
+  auto index = scan(text);
+  ASSERT_EQ(index.revisions.size(), 2u);
+  EXPECT_EQ(index.revisions[0].offset, stream);
+  EXPECT_EQ(index.revisions[1].offset, older);
+
+  // White space up to the end of the input, or before anything else,
+  // still records nothing.
+  std::string trailing = "%PDF-1.4\nstartxref\n30\n%%EOF\n";
+  trailing.resize(40, ' ');
+  EXPECT_TRUE(scan(trailing).revisions.empty());
+  EXPECT_TRUE(scan("%PDF-1.4\n \n(x)\nstartxref\n9\n%%EOF\n").revisions.empty());
+}
+
 TEST(Revisions, CrossReferenceStream) {
   std::string text = "%PDF-1.5\n";
   std::size_t x = text.size();

@@ -39,10 +39,11 @@ def test_cli_exit_status_and_json(tmp_path):
 
     both = _cli(str(good), str(broken), "--json", "--profile", "1b")
     assert both.returncode == 2
-    lines = [json.loads(line) for line in both.stdout.splitlines()]
-    assert lines[0]["file"] == str(good) and lines[0]["profile"] == "1b"
-    assert lines[1]["error"]["kind"] == "parser"
-    assert "PDF parser rejected the input" in both.stderr
+    records = {record["file"]: record for record in map(json.loads, both.stdout.splitlines())}
+    assert records[str(good)]["profile"] == "1b"
+    assert records[str(broken)]["error"]["kind"] == "parser"
+    assert records[str(broken)]["error"]["message"].startswith("PDF parser rejected the input")
+    assert "errors: parser 1" in both.stderr
 
     missing = _cli(str(tmp_path / "absent.pdf"))
     assert missing.returncode == 2 and "(os error 2)" in missing.stderr

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <map>
 #include <set>
 
 #include "vellox_validation/syntax/lexer.hpp"
@@ -512,12 +513,45 @@ std::optional<Revision> parse_xref_stream_dictionary(Bytes bytes, std::size_t of
 }
 
 std::optional<Revision> parse_revision(Bytes bytes, std::size_t offset, const ParseLimits& limits) {
-  // An offset past the input ("raw object offset is outside the input")
-  // records nothing.
-  if (offset >= bytes.size()) return std::nullopt;
   if (bytes_equal_at(bytes, offset, "xref")) return parse_classic_section(bytes, offset, limits);
   return parse_xref_stream_dictionary(bytes, offset, limits);
 }
+
+// Where the section that a startxref or /Prev offset points at begins. Many
+// writers count the offset from the end of the previous line, so that it
+// lands on the EOL (or other white space) just before `xref` or before the
+// object header of a cross-reference stream; readers accept that, and so
+// does the scan. The layout rules about the section itself (one EOL after
+// `xref`, the subsection spacing) are judged from the section's keyword on.
+class SectionStarts {
+ public:
+  explicit SectionStarts(Bytes bytes) : bytes_(bytes) {}
+
+  std::size_t operator()(std::size_t offset) {
+    // Runs already walked are remembered, so that many offsets into one long
+    // run of white space cost one walk over it, not one each.
+    auto next = runs_.upper_bound(offset);
+    if (next != runs_.begin()) {
+      auto run = std::prev(next);
+      if (offset < run->second) return run->second;
+    }
+    std::size_t end = offset;
+    while (end < bytes_.size() && is_white(bytes_[end])) {
+      if (next != runs_.end() && end == next->first) {
+        end = next->second;
+        runs_.erase(next);
+        break;
+      }
+      ++end;
+    }
+    if (end > offset) runs_.emplace(offset, end);
+    return end;
+  }
+
+ private:
+  Bytes bytes_;
+  std::map<std::size_t, std::size_t> runs_;  // first offset of a walked run -> where the section starts
+};
 
 std::vector<Revision> inspect_revisions(Bytes bytes, const SafetyLimits& limits) {
   std::vector<Revision> revisions;
@@ -526,12 +560,16 @@ std::vector<Revision> inspect_revisions(Bytes bytes, const SafetyLimits& limits)
   const ParseLimits parse_limits = scan_parse_limits(limits);
   std::vector<std::uint64_t> work{start->value};
   std::set<std::uint64_t> visited;
+  SectionStarts section_start(bytes);
   while (!work.empty() && revisions.size() < limits.max_xref_revisions) {
     std::uint64_t offset = work.back();
     work.pop_back();
-    if (!visited.insert(offset).second) continue;
+    // An offset past the input ("raw object offset is outside the input")
+    // records nothing.
     if (offset >= bytes.size()) continue;
-    auto revision = parse_revision(bytes, static_cast<std::size_t>(offset), parse_limits);
+    std::size_t start = section_start(static_cast<std::size_t>(offset));
+    if (!visited.insert(start).second) continue;
+    auto revision = parse_revision(bytes, start, parse_limits);
     if (!revision) continue;
     if (revision->previous) work.push_back(*revision->previous);
     if (revision->xref_stream) work.push_back(*revision->xref_stream);
