@@ -13,8 +13,8 @@
 #include <optional>
 #include <span>
 
-#include "vellox_validation/json.hpp"
-#include "vellox_validation/report.hpp"
+#include "vellox_validation/validation/json.hpp"
+#include "vellox_validation/validation/report.hpp"
 #include "vellox_validation/validation/pipeline.hpp"
 
 namespace {
