@@ -8,6 +8,7 @@
 
 #include "vellox_validation/core/error.hpp"
 #include "vellox_validation/core/object_id.hpp"
+#include "vellox_validation/document/stream_decode.hpp"
 #include "vellox_validation/model/inspection_context.hpp"
 #include "vellox_validation/reader/reader.hpp"
 
@@ -37,8 +38,12 @@ namespace object_survey {
 
 // Walks every object once: the objects of the cross-reference table and the
 // direct values nested in them (nesting bounded by max_reference_depth).
-// Only ReferenceDepth from resolving an /ExtGState sub-dictionary is an error.
-Result<ObjectSurvey> survey(const reader::Document& document, const SafetyLimits& limits, bool parse_afresh);
+// Objects whose bytes (or whose object stream's bytes) name none of
+// ExtGState, DeviceN and Separation, and have no escaped names, are not
+// parsed. Only ReferenceDepth from resolving an /ExtGState sub-dictionary is
+// an error.
+Result<ObjectSurvey> survey(const reader::Document& document, const SafetyLimits& limits, DecodedStreamCache& streams,
+                            bool parse_afresh);
 
 // The run's survey, built by the first inspection that asks.
 Result<const ObjectSurvey*> of_run(const InspectionContext& context);
