@@ -30,32 +30,46 @@ std::string optional_integer(std::optional<std::int64_t> value) {
   return value ? format("Some({})", *value) : std::string("None");
 }
 
+// Appends the written form of a small direct value; false when the value
+// is too large (or of a kind) to serve as an identity.
+bool append_identity(const reader::Object& value, std::string& text, std::size_t& budget) {
+  if (budget == 0) return false;
+  --budget;
+  if (value.is_name()) {
+    text += " /" + value.name();
+  } else if (value.is_reference()) {
+    text += " R" + to_string(value.reference_id());
+  } else if (value.is_integer()) {
+    text += " " + std::to_string(value.integer_value());
+  } else if (value.is_string()) {
+    // Indexed lookup tables are written inline as strings of up to 768
+    // bytes (ISO 32000-1 8.6.6.3).
+    std::string bytes = value.string_bytes();
+    if (bytes.size() > 1024) return false;
+    text += " (" + std::to_string(bytes.size()) + ")" + bytes;
+  } else if (value.is_array()) {
+    text += " [";
+    const std::size_t size = value.array_size();
+    for (std::size_t i = 0; i < size; ++i) {
+      if (!append_identity(value.array_item(i), text, budget)) return false;
+    }
+    text += " ]";
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // What identifies a colour space for the once-per-space walk: the object for
-// an indirect space, the name, or the written form of a small direct array.
+// an indirect space, else the written form of a small direct one (the
+// common [/ICCBased 5 0 R], or an Indexed space with its lookup string).
+// Anything larger is walked every time it is selected.
 std::optional<std::string> color_space_identity(const reader::Object& value) {
   if (value.is_reference()) return "R" + to_string(value.reference_id());
   if (auto id = value.object_id()) return "R" + to_string(*id);
-  if (value.is_name()) return "/" + value.name();
-  if (!value.is_array()) return std::nullopt;
-  // A direct array is identified by its elements when they are names,
-  // numbers and references (the common [/ICCBased 5 0 R], [/Indexed ...]
-  // with a reference lookup); anything else is walked every time.
-  constexpr std::size_t max_elements = 16;
-  const std::size_t size = value.array_size();
-  if (size > max_elements) return std::nullopt;
-  std::string text = "[";
-  for (std::size_t i = 0; i < size; ++i) {
-    reader::Object item = value.array_item(i);
-    if (item.is_name()) {
-      text += " /" + item.name();
-    } else if (item.is_reference()) {
-      text += " R" + to_string(item.reference_id());
-    } else if (item.is_integer()) {
-      text += " " + std::to_string(item.integer_value());
-    } else {
-      return std::nullopt;
-    }
-  }
+  std::string text;
+  std::size_t budget = 64;
+  if (!append_identity(value, text, budget)) return std::nullopt;
   return text;
 }
 
