@@ -88,6 +88,20 @@ TEST(Jpeg2000Boxes, HeaderFactsFromBoxesAndCodestreams) {
   EXPECT_EQ(facts(box("jp2c", ihdr(2, 7))), HeaderFacts{});
 }
 
+TEST(Jpeg2000Boxes, EveryTruncationIsReadWithinItsBytes) {
+  // Cut anywhere, header boxes and SIZ segments give what lies inside the
+  // data and never read past it (the sanitizer build checks the "never").
+  const std::string whole = jp2(ihdr(3, 7) + colr(1, 0, 16) + colr(2, 1));
+  const std::string bare = codestream({7, 7, 7, 7});
+  for (const std::string* data : {&whole, &bare}) {
+    for (std::size_t size = 0; size <= data->size(); ++size) {
+      std::vector<std::uint8_t> copy(data->begin(), data->begin() + static_cast<std::ptrdiff_t>(size));
+      auto facts = jpeg2000::read_header_facts(copy);
+      EXPECT_LE(facts.depths.size(), 4u);
+    }
+  }
+}
+
 struct Uses {
   std::uint32_t number;
   bool painted = false, explicit_mask = false, soft_mask = false, appearance = false;
