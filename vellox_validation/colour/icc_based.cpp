@@ -7,13 +7,6 @@ namespace vellox {
 
 namespace icc_based {
 
-Result<IccBasedSummary> inspect(const InspectionContext& context, const ContentExecutionSummary& content) {
-  (void)context;
-  (void)content;
-  return IccBasedSummary{};
-}
-
-
 namespace {
 
 // An optional text as messages print it: Some("RGB ") or None.

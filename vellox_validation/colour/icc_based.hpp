@@ -37,7 +37,13 @@ struct IccBasedSummary {
 
 namespace icc_based {
 
+// Every colour space the content selected (with the spaces it is built on
+// and its ICC profile, each examined once), every DeviceN space and every
+// Separation of the document. Errors: the ICC decode limit, ReferenceDepth.
 Result<IccBasedSummary> inspect(const InspectionContext& context, const ContentExecutionSummary& content);
+
+// Cyan, Magenta, Yellow and Black: the colorants of DeviceCMYK.
+bool is_process_colorant(std::string_view name);
 
 
 // The data colour space (four characters, such as "RGB ") of the PDF/A

@@ -7,13 +7,6 @@ namespace vellox {
 
 namespace graphics {
 
-Result<GraphicsSummary> inspect(const InspectionContext& context, const ContentExecutionSummary& content) {
-  (void)context;
-  (void)content;
-  return GraphicsSummary{};
-}
-
-
 void validate_graphics(ValidationProfile profile, const GraphicsSummary& summary,
                        const ContentExecutionSummary& content, const std::optional<std::string>& output_color_space,
                        ValidationFailures& failures) {
