@@ -1,15 +1,19 @@
 #include "vellox_validation/structure/document_features.hpp"
 
 #include "vellox_validation/core/findings.hpp"
+#include "vellox_validation/structure/catalog_features.hpp"
 
 namespace vellox {
 
 namespace document_features {
 
-Result<DocumentFeatureSummary> inspect(const InspectionContext& context, FeatureDemand demand) {
-  (void)context;
-  (void)demand;
-  return DocumentFeatureSummary{};
+Result<DocumentFeatureSummary> inspect(const InspectionContext& context, FeatureDemand demand,
+                                       const EmbeddedPdfValidator& validate_embedded_pdf) {
+  DocumentFeatureSummary summary;
+  if (auto features = catalog_features::inspect(context, demand, validate_embedded_pdf, summary); !features) {
+    return std::unexpected(features.error());
+  }
+  return summary;
 }
 
 
