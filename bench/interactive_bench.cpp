@@ -4,14 +4,22 @@
 // ratio of each size to the one before it: about 2 for work linear in the
 // size. No time is asserted.
 //
-//   build/release/bench/interactive_bench
+//   build/release/bench/interactive_bench   (configure with -DVELLOX_BUILD_BENCH=ON)
+//
+// "actions again" repeats the action walk once every object is loaded: the
+// walk itself, without the reader's first parse of each object.
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "vellox_validation/interactive/actions.hpp"
+#include "vellox_validation/interactive/annotations.hpp"
+#include "vellox_validation/interactive/forms.hpp"
+#include "vellox_validation/structure/document_features.hpp"
 #include "vellox_validation/validation/pipeline.hpp"
 
 namespace {
@@ -109,18 +117,54 @@ double seconds(const std::string& pdf, vellox::ValidationProfile profile, int ru
   return best;
 }
 
+template <class F>
+double timed(F&& f) {
+  auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each stage on its own: preparation, and the four inspectors of the
+// interactive features on one prepared document.
+void stage_figures(const std::string& pdf) {
+  std::vector<std::uint8_t> bytes(pdf.begin(), pdf.end());
+  vellox::SafetyLimits limits;
+  std::optional<vellox::ValidationPreparation> preparation;
+  const double prepare = timed([&] {
+    auto prepared = vellox::prepare_for_validation_with_font_summary(bytes, limits);
+    if (prepared) preparation.emplace(std::move(*prepared));
+  });
+  if (!preparation) return;
+  vellox::RunState run{limits};
+  vellox::InspectionContext context{*preparation, limits, vellox::ValidationProfile::PdfUa1, run};
+  const double actions = timed([&] { (void)vellox::actions::inspect(context, vellox::InspectionNeed::Required); });
+  const double features = timed([&] {
+    (void)vellox::document_features::inspect(context,
+                                             vellox::FeatureDemand::for_profile(vellox::ValidationProfile::PdfUa1));
+  });
+  const double forms = timed([&] { (void)vellox::forms::inspect(context, vellox::InspectionNeed::Required); });
+  const double actions_again =
+      timed([&] { (void)vellox::actions::inspect(context, vellox::InspectionNeed::Required); });
+  const double annotations =
+      timed([&] { (void)vellox::annotations::inspect(context, true, vellox::InspectionNeed::Required); });
+  std::printf("    prepare %.3f s, document features %.3f s, actions %.3f s, forms %.3f s, annotations %.3f s, "
+              "actions again %.3f s\n",
+              prepare, features, actions, forms, annotations, actions_again);
+}
+
 }  // namespace
 
 int main() {
-  std::printf("widgets+fields, ParentTree entries: best of 3, exhaustive PDF/UA-1 and PDF/A-2b\n");
+  std::printf("widgets+fields, ParentTree entries: one run each, exhaustive PDF/UA-1 and PDF/A-2b\n");
   double previous_ua = 0, previous_a = 0;
-  for (std::size_t widgets : {2500, 5000, 10000}) {
+  for (std::size_t widgets : {5000, 10000, 20000}) {
     const std::string pdf = forms_document(widgets, widgets * 10);
-    const double ua = seconds(pdf, vellox::ValidationProfile::PdfUa1, 3);
-    const double a = seconds(pdf, vellox::ValidationProfile::PdfA2b, 3);
+    const double ua = seconds(pdf, vellox::ValidationProfile::PdfUa1, 1);
+    const double a = seconds(pdf, vellox::ValidationProfile::PdfA2b, 1);
     std::printf("  %6zu widgets, %7zu entries, %8zu bytes: ua1 %.3f s (x%.2f), 2b %.3f s (x%.2f)\n", widgets,
                 widgets * 10, pdf.size(), ua, previous_ua > 0 ? ua / previous_ua : 0.0, a,
                 previous_a > 0 ? a / previous_a : 0.0);
+    stage_figures(pdf);
     previous_ua = ua;
     previous_a = a;
   }
