@@ -150,8 +150,24 @@ class Inspector {
       auto order = resolved(order_value);
       if (!order) return std::unexpected(order.error());
       if (!order->has_value()) continue;
-      auto listed = references_in_order(**order);
-      if (!listed) return std::unexpected(listed.error());
+      // Configurations often share one /Order array: it is read once.
+      const std::set<PdfObjectId>* listed = nullptr;
+      std::set<PdfObjectId> direct_listing;
+      const bool shared = order_value->is_reference();
+      if (shared) {
+        auto known = orders_read_.find(order_value->reference_id());
+        if (known != orders_read_.end()) listed = &known->second;
+      }
+      if (!listed) {
+        auto read = references_in_order(**order);
+        if (!read) return std::unexpected(read.error());
+        if (shared) {
+          listed = &orders_read_.emplace(order_value->reference_id(), std::move(*read)).first->second;
+        } else {
+          direct_listing = std::move(*read);
+          listed = &direct_listing;
+        }
+      }
       for (PdfObjectId group : groups) {
         if (listed->contains(group)) continue;
         summary_.optional_content_invalid_orders.push_back(
@@ -561,6 +577,7 @@ class Inspector {
   std::optional<reader::Object> names_;
   bool has_doc_mdp_ = false;
   std::map<PdfObjectId, bool> verdicts_;
+  std::map<PdfObjectId, std::set<PdfObjectId>> orders_read_;
 };
 
 }  // namespace
