@@ -5,7 +5,6 @@
 
 #include "tests/support/inspection_fixture.hpp"
 #include "vellox_validation/interactive/annotations.hpp"
-#include "vellox_validation/structure/parent_tree.hpp"
 
 namespace vellox {
 namespace {
@@ -179,47 +178,6 @@ TEST(Annotations, ContentsLanguage) {
   auto catalog_lang = inspect(tagged(annotation, "Annot"), true);
   ASSERT_TRUE(catalog_lang);
   EXPECT_TRUE(catalog_lang->contents_language_failures.empty());
-}
-
-TEST(ParentTree, FirstHitKeptAndBoundsEndTheWalk) {
-  auto builder = test::minimal_document();
-  int second = builder.add("<< /Nums [1 (second) 2 (two)] >>");
-  int first = builder.add("<< /Nums [1 (first) 3] /Kids [" + ref(second) + " " + ref(second) + "] >>");
-  int root = builder.add("<< /Type /StructTreeRoot /ParentTree " + ref(first) + " >>");
-  builder.set(1, "<< /Type /Catalog /Pages 2 0 R /StructTreeRoot " + ref(root) + " >>");
-  test::PreparedDocument prepared(builder);
-  const ParentTreeIndex& index = ParentTreeIndex::of_run(prepared.context());
-  EXPECT_EQ(&index, &ParentTreeIndex::of_run(prepared.context()));
-  auto one = index.find(1);
-  ASSERT_TRUE(one && *one);
-  EXPECT_EQ((*one)->string_bytes(), "first");
-  auto two = index.find(2);
-  ASSERT_TRUE(two && *two);
-  EXPECT_EQ((*two)->string_bytes(), "two");
-  auto three = index.find(3);  // an unpaired trailing key
-  ASSERT_TRUE(three);
-  EXPECT_FALSE(*three);
-
-  // A cycle through /Kids: keys met before it still answer, others fail.
-  auto cyclic = test::minimal_document();
-  int loop = cyclic.add("<< /Nums [1 (one)] /Kids [4 0 R] >>");
-  ASSERT_EQ(loop, 4);
-  int cyclic_root = cyclic.add("<< /Type /StructTreeRoot /ParentTree " + ref(loop) + " >>");
-  cyclic.set(1, "<< /Type /Catalog /Pages 2 0 R /StructTreeRoot " + ref(cyclic_root) + " >>");
-  test::PreparedDocument cyclic_prepared(cyclic);
-  const ParentTreeIndex& cyclic_index = ParentTreeIndex::of_run(cyclic_prepared.context());
-  EXPECT_TRUE(cyclic_index.find(1));
-  auto missing = cyclic_index.find(2);
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().kind(), PdfErrorKind::ReferenceDepth);
-
-  // More nodes than max_object_count.
-  SafetyLimits limits;
-  limits.max_object_count = 1;
-  auto small = ParentTreeIndex::build(prepared.context().document(), prepared.context().catalog()->dictionary, limits);
-  auto counted = small.find(2);
-  ASSERT_FALSE(counted);
-  EXPECT_EQ(counted.error().kind(), PdfErrorKind::TooManyObjects);
 }
 
 }  // namespace

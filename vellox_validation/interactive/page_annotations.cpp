@@ -6,7 +6,7 @@
 
 #include "vellox_validation/core/format.hpp"
 #include "vellox_validation/document/object_resolution.hpp"
-#include "vellox_validation/structure/parent_tree.hpp"
+#include "vellox_validation/structure/structure_tree.hpp"
 
 namespace vellox::annotations {
 
@@ -20,34 +20,15 @@ struct AnnotationRoleMap {
   std::optional<PdfError> error;
 };
 
+// The role map's mappings as the structure inspection read them.
 AnnotationRoleMap read_role_map(const InspectionContext& context) {
   AnnotationRoleMap map;
-  if (!context.catalog()) return map;
-  const reader::Document& document = context.document();
-  const std::uint64_t depth = context.limits.max_reference_depth;
-  auto read = [&]() -> Result<void> {
-    auto root_value = context.catalog()->dictionary.get("StructTreeRoot");
-    if (!root_value) return {};
-    auto root = resolve_optional(&document, *root_value, depth);
-    if (!root) return std::unexpected(root.error());
-    if (!root->has_value()) return {};
-    auto root_dictionary = dictionary_based(**root);
-    if (!root_dictionary) return {};
-    auto role_map_value = root_dictionary->get("RoleMap");
-    if (!role_map_value) return {};
-    auto role_map = resolve_optional(&document, *role_map_value, depth);
-    if (!role_map) return std::unexpected(role_map.error());
-    if (!role_map->has_value()) return {};
-    auto dictionary = dictionary_based(**role_map);
-    if (!dictionary) return {};
-    for (auto& [key, value] : dictionary->entries()) {
-      auto target = resolve_optional(&document, value, depth);
-      if (!target) return std::unexpected(target.error());
-      if (target->has_value() && (*target)->is_name()) map.mappings.emplace(key, (*target)->name());
-    }
-    return {};
-  };
-  if (auto read_result = read(); !read_result) map.error = read_result.error();
+  auto index = role_map_index(context);
+  if (!index) {
+    map.error = index.error();
+    return map;
+  }
+  for (const auto& [key, value] : (*index)->summary().mappings) map.mappings.emplace(key, value);
   return map;
 }
 
@@ -147,7 +128,9 @@ Result<std::optional<reader::Object>> annotation_structure_element(const Inspect
   auto key = resolved_integer(&context.document(), depth, annotation, "StructParent");
   if (!key) return std::unexpected(key.error());
   if (!*key) return std::optional<reader::Object>();
-  auto entry = ParentTreeIndex::of_run(context).find(**key);
+  auto index = parent_tree_index(context);
+  if (!index) return std::unexpected(index.error());
+  auto entry = (*index)->find(**key);
   if (!entry) return std::unexpected(entry.error());
   if (!*entry) return std::optional<reader::Object>();
   auto element = resolve_optional(&context.document(), **entry, depth);

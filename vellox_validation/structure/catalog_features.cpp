@@ -71,10 +71,6 @@ class Inspector {
   }
 
   Result<void> catalog_facts(const reader::Object& catalog) {
-    // Also facts of the structure inspection; both record the same values,
-    // which the annotation and outline language rules read.
-    summary_.catalog_id = catalog_id();
-    summary_.catalog_contains_lang = contains_key(catalog, "Lang");
     auto preferences_value = catalog.get("ViewerPreferences");
     summary_.viewer_preferences_object_id = reference_of(preferences_value);
     auto preferences = resolved(preferences_value);

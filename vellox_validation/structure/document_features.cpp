@@ -2,6 +2,7 @@
 
 #include "vellox_validation/core/findings.hpp"
 #include "vellox_validation/structure/catalog_features.hpp"
+#include "vellox_validation/structure/structure_tree.hpp"
 
 namespace vellox {
 
@@ -10,6 +11,7 @@ namespace document_features {
 Result<DocumentFeatureSummary> inspect(const InspectionContext& context, FeatureDemand demand,
                                        const EmbeddedPdfValidator& validate_embedded_pdf) {
   DocumentFeatureSummary summary;
+  if (auto structure = inspect_structure(context, demand, summary); !structure) return std::unexpected(structure.error());
   if (auto features = catalog_features::inspect(context, demand, validate_embedded_pdf, summary); !features) {
     return std::unexpected(features.error());
   }
