@@ -137,6 +137,10 @@ Object& Object::operator=(Object&& other) noexcept {
 }
 Object::~Object() { H(*this).~QPDFObjectHandle(); }
 
+Object Object::make_name(std::string_view name) {
+  return ObjectAccess::make(QPDFObjectHandle::newName("/" + std::string(name)), false);
+}
+
 ObjectKind Object::kind() const {
   try {
     auto& h = H(*this);
