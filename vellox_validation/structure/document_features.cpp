@@ -1,15 +1,20 @@
 #include "vellox_validation/structure/document_features.hpp"
 
 #include "vellox_validation/core/findings.hpp"
+#include "vellox_validation/structure/catalog_features.hpp"
 #include "vellox_validation/structure/structure_tree.hpp"
 
 namespace vellox {
 
 namespace document_features {
 
-Result<DocumentFeatureSummary> inspect(const InspectionContext& context, FeatureDemand demand) {
+Result<DocumentFeatureSummary> inspect(const InspectionContext& context, FeatureDemand demand,
+                                       const EmbeddedPdfValidator& validate_embedded_pdf) {
   DocumentFeatureSummary summary;
   if (auto structure = inspect_structure(context, demand, summary); !structure) return std::unexpected(structure.error());
+  if (auto features = catalog_features::inspect(context, demand, validate_embedded_pdf, summary); !features) {
+    return std::unexpected(features.error());
+  }
   return summary;
 }
 

@@ -2,9 +2,11 @@
 // The structure tree, tables and catalog-level document features.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -195,9 +197,16 @@ struct DocumentFeatureSummary : StructureFindings {
   friend bool operator==(const DocumentFeatureSummary&, const DocumentFeatureSummary&) = default;
 };
 
+// Judges the decoded bytes of an embedded PDF file as a PDF/A profile: true
+// when a lazy run finds it conforming. Runs that fail to read the file
+// answer false; a safety limit of the run is the error. The pipeline, which
+// sits above this room, supplies it.
+using EmbeddedPdfValidator = std::function<Result<bool>(std::span<const std::uint8_t>, ValidationProfile)>;
+
 namespace document_features {
 
-Result<DocumentFeatureSummary> inspect(const InspectionContext& context, FeatureDemand demand);
+Result<DocumentFeatureSummary> inspect(const InspectionContext& context, FeatureDemand demand,
+                                       const EmbeddedPdfValidator& validate_embedded_pdf = {});
 
 
 // PDFUA1-VIEWER-PREFERENCES-001.

@@ -97,11 +97,12 @@ bool catalog_has_any(const ValidationPreparation& preparation, std::initializer_
   return false;
 }
 
-}  // namespace
-
-std::expected<InspectionSummary, ValidationError> into_inspections_with_syntax_staged(
+// The staged inspections over one run's state. `validate_embedded_pdf` is
+// empty inside the run of an embedded file.
+std::expected<InspectionSummary, ValidationError> run_inspections(
     const ValidationPreparation& preparation, const syntax::SyntaxSummary& syntax, ValidationProfile profile,
-    const InspectionPlan& initial_plan, const SafetyLimits& limits, const StageCallback& callback) {
+    const InspectionPlan& initial_plan, const SafetyLimits& limits, const StageCallback& callback, RunState& run,
+    const EmbeddedPdfValidator& validate_embedded_pdf) {
   using Outcome = std::expected<InspectionSummary, ValidationError>;
   InspectionSummary summary{};
   summary.header = syntax.header;
@@ -109,7 +110,6 @@ std::expected<InspectionSummary, ValidationError> into_inspections_with_syntax_s
   // Without decryption there is no content to inspect.
   if (preparation.normalized.encrypted_content_unavailable) return summary;
 
-  RunState run{limits};
   InspectionContext context{preparation, limits, profile, run};
   InspectionPlan plan = initial_plan;
 
@@ -127,7 +127,8 @@ std::expected<InspectionSummary, ValidationError> into_inspections_with_syntax_s
     return std::nullopt;
   };
 
-  if (auto e = store(document_features::inspect(context, plan.document_features), summary.document_features)) {
+  if (auto e = store(document_features::inspect(context, plan.document_features, validate_embedded_pdf),
+                     summary.document_features)) {
     return std::unexpected(*e);
   }
   if (auto done = after(InspectionStage::DocumentFeatures)) return std::move(*done);
@@ -188,6 +189,8 @@ std::expected<InspectionSummary, ValidationError> into_inspections_with_syntax_s
   return summary;
 }
 
+}  // namespace
+
 // ------------------------------------------------------------ the modes
 
 namespace {
@@ -240,21 +243,22 @@ std::expected<ValidationReport, ValidationError> validate_bytes_with_mode(std::s
   return finish_report(std::move(failures), std::move(preparation.normalized), used);
 }
 
-std::expected<ComplianceResult, ValidationError> validate_bytes_lazy(std::span<const std::uint8_t> bytes,
-                                                                    std::optional<ValidationProfile> profile,
-                                                                    const ValidationOptions& options) {
-  const SafetyLimits& limits = options.limits;
-  auto run = prepare_run(bytes, profile, limits, false);
-  if (!run) return std::unexpected(run.error());
-  auto& [preparation, syntax, used] = *run;
+namespace {
 
+// The lazy mode after preparation: the preflight, then the stages with the
+// collector consulted after each eligible one. `run` is the state the
+// inspections share (its decode budget included).
+std::expected<bool, ValidationError> lazy_compliance(const PreparedRun& prepared, const SafetyLimits& limits,
+                                                     RunState& run,
+                                                     const EmbeddedPdfValidator& validate_embedded_pdf) {
+  const auto& [preparation, syntax, used] = prepared;
   if (has_preflight_failure(preparation, syntax, used)) {
     if (preparation.pages) {
       if (auto checked = preparation.check_content_limits(limits); !checked) {
         return std::unexpected(ValidationError(checked.error()));
       }
     }
-    return ComplianceResult{false, used};
+    return false;
   }
 
   bool failed = false;
@@ -272,10 +276,66 @@ std::expected<ComplianceResult, ValidationError> validate_bytes_lazy(std::span<c
     failed = !collect_validation_failures(summary, preparation.normalized, used, ValidationMode::Lazy, stage).is_empty();
     return failed ? StageAnswer::Stop : StageAnswer::GoOn;
   };
-  auto summary = into_inspections_with_syntax_staged(preparation, syntax, used, InspectionPlan::for_profile(used),
-                                                     limits, consult);
+  auto summary = run_inspections(preparation, syntax, used, InspectionPlan::for_profile(used), limits, consult, run,
+                                 validate_embedded_pdf);
   if (!summary) return std::unexpected(summary.error());
-  return ComplianceResult{!failed, used};
+  return !failed;
+}
+
+// A nested run that could not read the embedded file (or found no usable
+// profile) makes the file non-conforming; a safety limit ends the outer run.
+Result<bool> as_failed_run(const ValidationError& error) {
+  if (error.variant() != ValidationError::Variant::Pdf) return false;
+  const PdfErrorKind kind = error.pdf().kind();
+  if (kind == PdfErrorKind::Parse || kind == PdfErrorKind::UnexpectedObject) return false;
+  return std::unexpected(error.pdf());
+}
+
+// The lazy validation of an embedded PDF file as `profile`, inside the outer
+// run: the same limits, and the outer run's decode budget (what the nested
+// run decodes is charged to it). The nested run gets no validator of its
+// own, so files embedded in an embedded file are not opened again: one
+// level, and each stream at most once per profile.
+Result<bool> validate_embedded_pdf(std::span<const std::uint8_t> bytes, ValidationProfile profile,
+                                   const SafetyLimits& limits, RunState& outer) {
+  auto prepared = prepare_run(bytes, profile, limits, false);
+  if (!prepared) return as_failed_run(prepared.error());
+  RunState nested{limits};
+  const std::uint64_t spent_before = outer.streams.charged();
+  if (auto charged = nested.streams.charge(spent_before); !charged) return std::unexpected(charged.error());
+  auto compliant = lazy_compliance(*prepared, limits, nested, EmbeddedPdfValidator{});
+  if (auto charged = outer.streams.charge(nested.streams.charged() - spent_before); !charged) {
+    return std::unexpected(charged.error());
+  }
+  if (!compliant) return as_failed_run(compliant.error());
+  return *compliant;
+}
+
+}  // namespace
+
+std::expected<InspectionSummary, ValidationError> into_inspections_with_syntax_staged(
+    const ValidationPreparation& preparation, const syntax::SyntaxSummary& syntax, ValidationProfile profile,
+    const InspectionPlan& plan, const SafetyLimits& limits, const StageCallback& callback) {
+  RunState run{limits};
+  EmbeddedPdfValidator validator = [&](std::span<const std::uint8_t> bytes, ValidationProfile as) {
+    return validate_embedded_pdf(bytes, as, limits, run);
+  };
+  return run_inspections(preparation, syntax, profile, plan, limits, callback, run, validator);
+}
+
+std::expected<ComplianceResult, ValidationError> validate_bytes_lazy(std::span<const std::uint8_t> bytes,
+                                                                    std::optional<ValidationProfile> profile,
+                                                                    const ValidationOptions& options) {
+  const SafetyLimits& limits = options.limits;
+  auto run = prepare_run(bytes, profile, limits, false);
+  if (!run) return std::unexpected(run.error());
+  RunState state{limits};
+  EmbeddedPdfValidator validator = [&](std::span<const std::uint8_t> embedded, ValidationProfile as) {
+    return validate_embedded_pdf(embedded, as, limits, state);
+  };
+  auto compliant = lazy_compliance(*run, limits, state, validator);
+  if (!compliant) return std::unexpected(compliant.error());
+  return ComplianceResult{*compliant, run->profile};
 }
 
 }  // namespace vellox
