@@ -236,6 +236,8 @@ TEST(ReaderObjectStreams, DamagedStreamsLeaveTheirObjectsMissing) {
       {"/First past the data", with([](auto& f) { f.extra = " /First 9999"; }), 2},
       {"data that does not inflate", with([](auto& f) { f.data = "not zlib data at all"; }), 2},
       {"not a stream", with([](auto& f) { f.stream_number = "1"; }), 2},
+      // Its table size would have to be read from an object stream first.
+      {"/N inside an object stream", with([](auto& f) { f.extra = " /N 4 0 R"; }), 2},
       {"no such object", with([](auto& f) { f.stream_number = "40"; }), 2},
       // The table lists 3 twice and never 4: only 4 is missing.
       {"object not listed", with([](auto& f) { f.header = "3 0 3 11 "; }), 1},

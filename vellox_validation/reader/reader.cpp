@@ -483,6 +483,91 @@ std::vector<XrefEntry> read_xref(QPDF& q) {
   return entries;
 }
 
+// The table position of an identity, or nothing.
+std::optional<std::size_t> table_index(const std::vector<XrefEntry>& xref, PdfObjectId id) {
+  auto it = std::lower_bound(xref.begin(), xref.end(), id,
+                             [](const XrefEntry& e, PdfObjectId wanted) { return e.id < wanted; });
+  if (it == xref.end() || it->id != id) return std::nullopt;
+  return static_cast<std::size_t>(it - xref.begin());
+}
+
+// The dictionary of the stream written at an in-use entry's offset, parsed
+// on its own: nothing is resolved and nothing is kept. Nothing when no
+// stream object of that identity starts there.
+std::optional<QPDFObjectHandle> peek_stream_dictionary(QPDF& q, std::span<const std::uint8_t> bytes,
+                                                       const XrefEntry& entry) {
+  if (entry.type != XrefEntry::Type::InUse || entry.offset >= bytes.size()) return std::nullopt;
+  try {
+    Buffer view(const_cast<unsigned char*>(bytes.data()), bytes.size());
+    std::shared_ptr<InputSource> input = std::make_shared<BufferInputSource>("input", &view, false);
+    input->seek(static_cast<qpdf_offset_t>(entry.offset), SEEK_SET);
+    QPDFTokenizer tokenizer;
+    auto number = tokenizer.readToken(input, "input", true);
+    auto generation = tokenizer.readToken(input, "input", true);
+    auto keyword = tokenizer.readToken(input, "input", true);
+    if (number.getType() != QPDFTokenizer::tt_integer || generation.getType() != QPDFTokenizer::tt_integer ||
+        keyword.getType() != QPDFTokenizer::tt_word || keyword.getValue() != "obj" ||
+        number.getValue() != std::to_string(entry.id.object_number) ||
+        generation.getValue() != std::to_string(entry.id.generation)) {
+      return std::nullopt;
+    }
+    bool empty = false;
+    QPDFObjectHandle value = QPDFObjectHandle::parse(input, "input", tokenizer, empty, nullptr, &q);
+    auto next = tokenizer.readToken(input, "input", true);
+    q.getWarnings();
+    if (empty || !value.isDictionary() || next.getType() != QPDFTokenizer::tt_word || next.getValue() != "stream") {
+      return std::nullopt;
+    }
+    return value;
+  } catch (...) {
+    q.getWarnings();
+    return std::nullopt;
+  }
+}
+
+// Table positions of the compressed objects that `value` refers to, itself
+// or through array elements and dictionary values `depth` levels down.
+void compressed_references(QPDFObjectHandle value, const std::vector<XrefEntry>& xref, int depth,
+                           std::vector<std::size_t>& out) {
+  if (!value.isInitialized()) return;
+  if (value.isIndirect()) {
+    auto og = value.getObjGen();
+    if (og.getObj() <= 0 || og.getGen() < 0 || og.getGen() > 0xFFFF) return;
+    auto index = table_index(xref, PdfObjectId{static_cast<std::uint32_t>(og.getObj()),
+                                               static_cast<std::uint16_t>(og.getGen())});
+    if (index && xref[*index].type == XrefEntry::Type::Compressed) out.push_back(*index);
+    return;
+  }
+  if (depth == 0) return;
+  // A handful of entries is all a filter chain or its parameters can hold.
+  constexpr int most = 32;
+  if (value.isArray()) {
+    const int n = std::min(value.getArrayNItems(), most);
+    for (int i = 0; i < n; ++i) compressed_references(value.getArrayItem(i), xref, depth - 1, out);
+  } else if (value.isDictionary()) {
+    int seen = 0;
+    for (auto& [key, item] : value.getDictAsMap()) {
+      if (++seen > most) break;
+      compressed_references(item, xref, depth - 1, out);
+    }
+  }
+}
+
+// What the reader resolves by itself whenever it reads a stream: the length
+// and the filters with their parameters (and, for an object stream, /N and
+// /First, which the check below reads).
+std::vector<std::size_t> stream_dictionary_references(QPDFObjectHandle dictionary,
+                                                      const std::vector<XrefEntry>& xref) {
+  std::vector<std::size_t> found;
+  // The map form: looking a key up would resolve its value.
+  for (auto& [key, value] : dictionary.getDictAsMap()) {
+    if (key == "/Length" || key == "/Filter" || key == "/DecodeParms" || key == "/N" || key == "/First") {
+      compressed_references(value, xref, 2, found);
+    }
+  }
+  return found;
+}
+
 // ISO 32000-1 7.5.7: an object stream starts with /N pairs of integers,
 // an object number and the offset of that object counted from /First, in
 // increasing offset order; the objects follow from /First on. The reader
@@ -595,7 +680,8 @@ std::expected<std::optional<std::vector<std::uint8_t>>, ReaderError> decode_obje
   return Decoded(std::move(data));
 }
 
-std::expected<ObjectStreamTable, ReaderError> check_object_streams(QPDF& q, const std::vector<XrefEntry>& xref,
+std::expected<ObjectStreamTable, ReaderError> check_object_streams(QPDF& q, std::span<const std::uint8_t> bytes,
+                                                                   const std::vector<XrefEntry>& xref,
                                                                    const LoadOptions& options) {
   ObjectStreamTable table;
   table.locations.resize(xref.size());
@@ -626,8 +712,17 @@ std::expected<ObjectStreamTable, ReaderError> check_object_streams(QPDF& q, cons
     // object stream, or a missing one, holds nothing.
     auto stream_entry = std::lower_bound(xref.begin(), xref.end(), PdfObjectId{number, 0},
                                          [](const XrefEntry& e, PdfObjectId wanted) { return e.id < wanted; });
-    if (number != 0 && stream_entry != xref.end() && stream_entry->id == PdfObjectId{number, 0} &&
-        stream_entry->type == XrefEntry::Type::InUse) {
+    // An object stream whose own length, filters or table size sit in an
+    // object stream cannot be read without first trusting that other
+    // stream (ISO 32000-1 7.5.7 forbids it for the length): it holds
+    // nothing.
+    const bool self_contained =
+        number != 0 && stream_entry != xref.end() && stream_entry->id == PdfObjectId{number, 0} &&
+        stream_entry->type == XrefEntry::Type::InUse && [&] {
+          auto dictionary = peek_stream_dictionary(q, bytes, *stream_entry);
+          return dictionary && stream_dictionary_references(*dictionary, xref).empty();
+        }();
+    if (self_contained) {
       const std::uint64_t remaining = options.max_total_object_stream_size - std::min(total, options.max_total_object_stream_size);
       const std::uint64_t limit = std::min(options.max_object_stream_size, remaining);
       std::uint64_t count = 0;
@@ -664,6 +759,55 @@ std::expected<ObjectStreamTable, ReaderError> check_object_streams(QPDF& q, cons
   }
   q.getWarnings();
   return table;
+}
+
+// One object of a checked object stream. Only the object's own slice is
+// handed to the parser: a damaged object cannot run on into the objects
+// after it, so reading every object costs one pass over the stream.
+QPDFObjectHandle parse_slice(QPDF& q, std::vector<std::uint8_t>& data, const CompressedLocation& location) {
+  QPDFObjectHandle value;
+  try {
+    Buffer slice(data.data() + location.begin, static_cast<std::size_t>(location.end - location.begin));
+    std::shared_ptr<InputSource> input = std::make_shared<BufferInputSource>("object stream", &slice, false);
+    QPDFTokenizer tokenizer;
+    bool empty = false;
+    value = QPDFObjectHandle::parse(input, "object stream", tokenizer, empty, nullptr, &q);
+    if (empty) value = QPDFObjectHandle::newNull();
+  } catch (...) {
+    value = QPDFObjectHandle::newNull();
+  }
+  q.getWarnings();
+  return value;
+}
+
+// Left to itself the reader reads the whole object stream of any object it
+// resolves on its own account, its own way. It does so only for what it
+// needs to read a stream (see stream_dictionary_references), so those
+// objects are handed to it first, each read from its slice.
+void settle_stream_parameters(QPDF& q, std::span<const std::uint8_t> bytes, const std::vector<XrefEntry>& xref,
+                              ObjectStreamTable& table) {
+  if (table.streams.empty()) return;
+  std::vector<std::size_t> wanted;
+  for (const XrefEntry& entry : xref) {
+    if (entry.type != XrefEntry::Type::InUse) continue;
+    auto dictionary = peek_stream_dictionary(q, bytes, entry);
+    if (!dictionary) continue;
+    auto found = stream_dictionary_references(*dictionary, xref);
+    wanted.insert(wanted.end(), found.begin(), found.end());
+  }
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  for (std::size_t index : wanted) {
+    const CompressedLocation& location = table.locations[index];
+    if (location.slot == CompressedLocation::missing_slot) continue;  // already settled as null
+    QPDFObjectHandle value = parse_slice(q, table.streams[location.slot], location);
+    const PdfObjectId id = xref[index].id;
+    try {
+      q.replaceObject(QPDFObjGen(static_cast<int>(id.object_number), id.generation), value);
+    } catch (...) {
+    }
+  }
+  q.getWarnings();
 }
 
 std::expected<std::unique_ptr<QPDF>, QPDFExc> try_open(std::span<const std::uint8_t> bytes,
@@ -706,8 +850,9 @@ std::expected<Document, ReaderError> Document::load(std::span<const std::uint8_t
     }
     impl->qpdf = std::move(*opened);
     impl->xref = read_xref(*impl->qpdf);
-    auto streams = check_object_streams(*impl->qpdf, impl->xref, options);
+    auto streams = check_object_streams(*impl->qpdf, impl->bytes, impl->xref, options);
     if (!streams) return std::unexpected(std::move(streams.error()));
+    settle_stream_parameters(*impl->qpdf, impl->bytes, impl->xref, *streams);
     impl->locations = std::move(streams->locations);
     impl->object_streams = std::move(streams->streams);
     impl->missing = streams->missing;
@@ -771,14 +916,6 @@ std::optional<Object> Document::encrypt_entry() const {
 
 namespace {
 
-// The table position of an identity, or nothing.
-std::optional<std::size_t> table_index(const std::vector<XrefEntry>& xref, PdfObjectId id) {
-  auto it = std::lower_bound(xref.begin(), xref.end(), id,
-                             [](const XrefEntry& e, PdfObjectId wanted) { return e.id < wanted; });
-  if (it == xref.end() || it->id != id) return std::nullopt;
-  return static_cast<std::size_t>(it - xref.begin());
-}
-
 std::size_t recent_slot(PdfObjectId id) {
   return (id.object_number * 2654435761u + id.generation) % recent_slots;
 }
@@ -798,28 +935,19 @@ std::optional<Object> Document::compressed_object(std::size_t index, bool keep) 
   if (location.slot == CompressedLocation::missing_slot) return std::nullopt;
   if (!impl_->recent.empty()) {
     auto& held = impl_->recent[recent_slot(id)];
-    if (held.first == id && held.second.isInitialized()) return ObjectAccess::make(held.second, true, id);
+    if (held.first == id && held.second.isInitialized()) {
+      return ObjectAccess::make(held.second, !held.second.isIndirect(), id);
+    }
   }
-  QPDFObjectHandle value;
-  try {
-    auto& data = impl_->object_streams[location.slot];
-    // Only this object's slice is handed to the parser: a damaged object
-    // cannot run on into the objects after it.
-    Buffer slice(data.data() + location.begin, static_cast<std::size_t>(location.end - location.begin));
-    std::shared_ptr<InputSource> input = std::make_shared<BufferInputSource>("object stream", &slice, false);
-    QPDFTokenizer tokenizer;
-    bool empty = false;
-    value = QPDFObjectHandle::parse(input, "object stream", tokenizer, empty, nullptr, impl_->qpdf.get());
-    if (empty) value = QPDFObjectHandle::newNull();
-  } catch (...) {
-    value = QPDFObjectHandle::newNull();
-  }
-  impl_->qpdf->getWarnings();
+  QPDFObjectHandle value = parse_slice(*impl_->qpdf, impl_->object_streams[location.slot], location);
   if (keep) {
     if (impl_->recent.empty()) impl_->recent.resize(recent_slots);
     impl_->recent[recent_slot(id)] = {id, value};
   }
-  return ObjectAccess::make(std::move(value), true, id);
+  // An object whose whole value is a reference is handed out as that
+  // reference, for the caller to follow under its depth bound.
+  const bool reference = value.isIndirect();
+  return ObjectAccess::make(std::move(value), !reference, id);
 }
 
 std::size_t Document::missing_object_count() const { return impl_->missing; }
