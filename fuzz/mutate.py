@@ -21,8 +21,8 @@ error types is a clean end. Reported:
   the package's errors;
 - hangs: the worker did not answer within --kill seconds (it is killed);
 - outliers: a mutant one of whose validations took over --slow seconds
-  (wall time, and CPU time too, since the machine may be shared), or whose peak resident
-  memory grew by more than 3 x its size + 64 MB + 1 KB per object.
+  of wall time and of CPU time (the machine may be shared), or whose peak
+  resident memory grew by more than 3 x its size + 64 MB + 1 KB per object.
 
 Crashing, hanging and outlying mutants are kept in --out with a JSON line
 each in findings.jsonl; the figures are printed at the end and written to
@@ -83,11 +83,13 @@ for line in sys.stdin:
     started = time.monotonic()
     cpu = time.process_time()
     longest = 0.0
+    longest_cpu = 0.0
     outcomes = []
     objects = 0
     for profile in profiles:
         for lazy in (False, True):
             one = time.monotonic()
+            one_cpu = time.process_time()
             try:
                 if lazy:
                     vellox.is_pdf_compliant_bytes(data, profile=profile)
@@ -101,8 +103,9 @@ for line in sys.stdin:
             except Exception as error:  # anything else is a fault of ours
                 outcomes.append("UNEXPECTED " + type(error).__name__ + ": " + str(error)[:200])
             longest = max(longest, time.monotonic() - one)
+            longest_cpu = max(longest_cpu, time.process_time() - one_cpu)
     out.write(json.dumps({"seconds": time.monotonic() - started, "cpu": time.process_time() - cpu,
-                          "longest": longest, "peak_kb": peak_kb() - base, "objects": objects,
+                          "longest": longest, "longest_cpu": longest_cpu, "peak_kb": peak_kb() - base, "objects": objects,
                           "outcomes": outcomes}) + "\n")
     out.flush()
 """
@@ -270,6 +273,11 @@ def main() -> int:
                "seconds": 0.0, "cpu_seconds": 0.0}
     started = time.monotonic()
     deadline = started + arguments.minutes * 60
+    # A terminated harness still stops its worker and writes its figures.
+    def interrupt(*_: object) -> None:
+        raise KeyboardInterrupt
+
+    signal.signal(signal.SIGTERM, interrupt)
     findings = open(out / "findings.jsonl", "a")
     cache: dict[pathlib.Path, bytes] = {}
 
@@ -305,10 +313,10 @@ def main() -> int:
                 if unexpected:
                     kinds.append("crash: " + unexpected[0])
                     figures["crashes"] += 1
-                # Wall time on a shared machine overstates; the CPU time of
-                # the slowest validation is what the input costs.
-                if min(result["longest"], result["cpu"]) > arguments.slow:
-                    kinds.append(f"slow {result['longest']:.1f}s (cpu {result['cpu']:.1f}s for all runs)")
+                # Wall time on a shared machine overstates: a validation is
+                # slow when its wall time and its CPU time both pass the mark.
+                if min(result["longest"], result["longest_cpu"]) > arguments.slow:
+                    kinds.append(f"slow {result['longest']:.1f}s (cpu {result['longest_cpu']:.1f}s)")
                     figures["slow"] += 1
                 bound = object_bound(len(data), result["objects"])
                 if result["peak_kb"] * 1024 > bound:
@@ -322,8 +330,10 @@ def main() -> int:
                 findings.write(json.dumps(record) + "\n")
                 findings.flush()
                 print(json.dumps(record), flush=True)
-            if figures["mutants"] % 200 == 0:
+            if figures["mutants"] % 50 == 0:
                 print(json.dumps(figures), flush=True)
+    except KeyboardInterrupt:
+        pass
     finally:
         worker.stop()
         findings.close()

@@ -275,6 +275,43 @@ TEST(ReaderObjectStreams, AnObjectIsReadOnlyInsideItsOwnSlice) {
   EXPECT_TRUE(document->object(PdfObjectId{3, 0}));  // whatever the reader made of it
 }
 
+TEST(ReaderObjectStreams, TypeQuestionsAreAnsweredWithoutMissingAnyCandidate) {
+  struct Case {
+    std::string body;
+    bool may_be_font;
+  };
+  const Case cases[] = {
+      {"<< /Type /Font /Subtype /Type1 >>", true},
+      {"<< /Type /Annot /Font /Type >>", false},
+      {"<< /S /Type /Type /Font >>", true},  // the first /Type is a value
+      {"<< /A << /Type /Font >> /B [/Type /Font] >>", false},
+      {"[/Type /Font]", false},
+      {"42", false},
+      {"<< /Type 9 0 R >>", true},  // a reference may lead to /Font
+      {"<< /T#79pe /Font >>", true},
+      {"<< /Type (Font) /Font /Type >>", false},
+      {"<< /Type /Font", true},  // unterminated: the parser decides
+  };
+  for (const Case& c : cases) {
+    ObjectStreamFile file;
+    file.objects = c.body + " 25 ";
+    file.header = "3 0 4 " + std::to_string(c.body.size() + 1) + " ";
+    auto bytes = file.bytes();
+    auto document = Document::load(std::span<const std::uint8_t>(bytes));
+    ASSERT_TRUE(document) << c.body;
+    EXPECT_EQ(document->may_be_dictionary_of_type(PdfObjectId{3, 0}, {"Sig", "Font"}), c.may_be_font) << c.body;
+    // Whatever is not a candidate really is not one.
+    if (!c.may_be_font) {
+      auto object = document->object(PdfObjectId{3, 0});
+      ASSERT_TRUE(object);
+      auto type = object->is_dictionary() ? object->get("Type") : std::nullopt;
+      EXPECT_FALSE(type && type->is_name("Font")) << c.body;
+    }
+  }
+  // Objects outside object streams are always candidates.
+  EXPECT_TRUE(Document::load(ObjectStreamFile{}.bytes())->may_be_dictionary_of_type(PdfObjectId{1, 0}, {"Font"}));
+}
+
 TEST(ReaderObjectStreams, DecodingIsBoundedPerStreamAndInTotal) {
   ObjectStreamFile file;
   file.objects = "<< /A 1 >> 25 " + std::string(5000, ' ');

@@ -204,6 +204,7 @@ FontSummary summarize_fonts(const reader::Document& document, const SafetyLimits
   // Every object is looked at once: parse them afresh instead of having the
   // reader keep them all.
   for (const auto& entry : document.xref_entries()) {
+    if (!document.may_be_dictionary_of_type(entry.id, {"Font"})) continue;
     auto object = document.transient_object(entry.id);
     if (!object) continue;
     auto dictionary = dictionary_based(*object);

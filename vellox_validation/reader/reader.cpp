@@ -950,6 +950,67 @@ std::optional<Object> Document::compressed_object(std::size_t index, bool keep) 
   return ObjectAccess::make(std::move(value), !reference, id);
 }
 
+bool Document::may_be_dictionary_of_type(PdfObjectId id, std::initializer_list<std::string_view> types) const {
+  auto index = table_index(impl_->xref, id);
+  if (!index || impl_->xref[*index].type != XrefEntry::Type::Compressed) return true;
+  const CompressedLocation& location = impl_->locations[*index];
+  if (location.slot == CompressedLocation::missing_slot) return false;
+  try {
+    auto& data = impl_->object_streams[location.slot];
+    Buffer slice(data.data() + location.begin, static_cast<std::size_t>(location.end - location.begin));
+    std::shared_ptr<InputSource> input = std::make_shared<BufferInputSource>("object stream", &slice, false);
+    QPDFTokenizer tokenizer;
+    tokenizer.allowEOF();
+    auto next = [&] { return tokenizer.readToken(input, "object stream", true); };
+    auto is_wanted = [&](const QPDFTokenizer::Token& token) {
+      std::string_view name = token.getValue();
+      if (!name.empty() && name.front() == '/') name.remove_prefix(1);
+      return std::find(types.begin(), types.end(), name) != types.end();
+    };
+    // Anything but a dictionary has no /Type.
+    if (next().getType() != QPDFTokenizer::tt_dict_open) return false;
+    // Walk the top level; a /Type name there followed by a wanted name, by
+    // an integer (a reference may lead to a wanted name) or by damage the
+    // parser may read otherwise, may be the entry. Without that, the object
+    // is not one.
+    std::size_t depth = 1;
+    QPDFTokenizer::Token token = next();
+    // Each token moves the input on, so the slice bounds the loop.
+    while (true) {
+      switch (token.getType()) {
+        case QPDFTokenizer::tt_dict_open:
+        case QPDFTokenizer::tt_array_open:
+          ++depth;
+          break;
+        case QPDFTokenizer::tt_dict_close:
+        case QPDFTokenizer::tt_array_close:
+          if (--depth == 0) return false;
+          break;
+        case QPDFTokenizer::tt_name:
+          if (depth == 1 && token.getValue() == "/Type") {
+            QPDFTokenizer::Token value = next();
+            const auto kind = value.getType();
+            if ((kind == QPDFTokenizer::tt_name && is_wanted(value)) || kind == QPDFTokenizer::tt_integer ||
+                kind == QPDFTokenizer::tt_bad || kind == QPDFTokenizer::tt_eof) {
+              return true;
+            }
+            token = value;  // it may itself be a key, or open a container
+            continue;
+          }
+          break;
+        case QPDFTokenizer::tt_eof:
+        case QPDFTokenizer::tt_bad:
+          return true;  // damaged: let the parser decide
+        default:
+          break;
+      }
+      token = next();
+    }
+  } catch (...) {
+    return true;
+  }
+}
+
 std::size_t Document::missing_object_count() const { return impl_->missing; }
 
 std::optional<Object> Document::object(PdfObjectId id) const {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -205,6 +206,11 @@ class Document {
   std::optional<Object> transient_object(PdfObjectId id) const;
   // The table has the object and it is not missing as described above.
   bool contains(PdfObjectId id) const;
+  // False only when the object is surely not a dictionary whose /Type is
+  // one of `types`: an object of an object stream is answered from its
+  // tokens, without building it; any other object answers true. For walks
+  // that look for a few kinds of dictionary among every object.
+  bool may_be_dictionary_of_type(PdfObjectId id, std::initializer_list<std::string_view> types) const;
   // In-use and compressed entries in ascending identity order. The reader
   // does not keep free entries. Entries of missing objects stay listed.
   const std::vector<XrefEntry>& xref_entries() const;
