@@ -2,7 +2,7 @@
 process with a time and memory limit.
 
     .venv/bin/python fuzz/mutate.py SEED [SEED ...] [--minutes 60]
-        [--out fuzz/mutate-out] [--seed 1] [--slow 10] [--kill 180]
+        [--out fuzz/mutate-out] [--seed 1] [--slow 10] [--kill 120]
         [--address-space-mb 4096]
 
 A SEED is a PDF file or a directory searched for *.pdf; each SEED argument
@@ -19,7 +19,8 @@ error types is a clean end. Reported:
 
 - crashes: the worker died (signal or exit) or raised something other than
   the package's errors;
-- hangs: the worker did not answer within --kill seconds (it is killed);
+- hangs: the worker used more than --kill seconds of CPU time on one
+  mutant, or ten times that in wall time (it is killed);
 - outliers: a mutant one of whose validations took over --slow seconds
   of wall time and of CPU time (the machine may be shared), or whose peak
   resident memory grew by more than 3 x its size + 64 MB + 1 KB per object.
@@ -226,14 +227,30 @@ class Worker:
             self.process.stdin.flush()
         except BrokenPipeError:
             return self.died()
-        ready, _, _ = select.select([self.process.stdout], [], [], kill_after)
-        if not ready:
-            self.stop()
-            return {"hang": True}
+        # A hang is judged by the worker's CPU time, as a shared machine
+        # stretches wall time; wall time ten times over ends it too.
+        started = time.monotonic()
+        cpu_at_start = self.cpu_seconds()
+        while True:
+            ready, _, _ = select.select([self.process.stdout], [], [], 1.0)
+            if ready:
+                break
+            if (self.cpu_seconds() - cpu_at_start > kill_after or
+                    time.monotonic() - started > 10 * kill_after):
+                self.stop()
+                return {"hang": True}
         line = self.process.stdout.readline()
         if not line:
             return self.died()
         return json.loads(line)
+
+    def cpu_seconds(self) -> float:
+        assert self.process
+        try:
+            fields = pathlib.Path(f"/proc/{self.process.pid}/stat").read_text().rsplit(")", 1)[1].split()
+            return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        except (OSError, IndexError, ValueError):
+            return 0.0
 
     def died(self) -> dict:
         assert self.process
@@ -255,7 +272,8 @@ def main() -> int:
     parser.add_argument("--out", default="fuzz/mutate-out")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--slow", type=float, default=10.0, help="seconds per mutant counted as an outlier")
-    parser.add_argument("--kill", type=float, default=180.0, help="seconds after which a worker is killed")
+    parser.add_argument("--kill", type=float, default=120.0,
+                        help="CPU seconds for one mutant after which the worker is killed")
     parser.add_argument("--address-space-mb", type=int, default=4096)
     arguments = parser.parse_args()
 
