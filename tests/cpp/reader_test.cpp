@@ -146,5 +146,192 @@ TEST(Reader, OwnedBytesOutliveTheCaller) {
   EXPECT_FALSE(document->has_xref_stream());
 }
 
+// A file whose objects 3 and 4 sit in object stream 5, found through a
+// cross-reference stream (object 7). Object 6 is a stream whose /Length is
+// object 4. `header` and `objects` are the object stream's table and body;
+// `data` replaces the stored stream data when set.
+struct ObjectStreamFile {
+  std::string header = "3 0 4 11 ";
+  std::string objects = "<< /A 1 >> 25 ";
+  std::optional<std::string> data;
+  std::string extra = "";
+  std::string stream_number = "5";
+
+  std::vector<std::uint8_t> bytes() const {
+    std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<std::size_t> offsets(8, 0);
+    auto object = [&](int n, const std::string& body) {
+      offsets[static_cast<std::size_t>(n)] = out.size();
+      out += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    std::string decoded = header + objects;
+    std::string stored = data ? *data : deflate(decoded);
+    object(5, "<< /Type /ObjStm /N 2 /First " + std::to_string(header.size()) + extra +
+                  " /Filter /FlateDecode /Length " + std::to_string(stored.size()) + " >>\nstream\n" + stored +
+                  "\nendstream");
+    object(6, "<< /Length 4 0 R >>\nstream\n" + std::string(25, 'x') + "\nendstream");
+    offsets[7] = out.size();
+    // /W [1 4 2]: type, offset or object-stream number, generation or index.
+    std::string table;
+    auto entry = [&](int type, std::uint32_t field, int index) {
+      table += static_cast<char>(type);
+      for (int shift = 24; shift >= 0; shift -= 8) table += static_cast<char>((field >> shift) & 0xFF);
+      table += static_cast<char>((index >> 8) & 0xFF);
+      table += static_cast<char>(index & 0xFF);
+    };
+    const auto stream = static_cast<std::uint32_t>(std::stoul(stream_number));
+    entry(0, 0, 0xFFFF);
+    entry(1, static_cast<std::uint32_t>(offsets[1]), 0);
+    entry(1, static_cast<std::uint32_t>(offsets[2]), 0);
+    entry(2, stream, 0);
+    entry(2, stream, 1);
+    entry(1, static_cast<std::uint32_t>(offsets[5]), 0);
+    entry(1, static_cast<std::uint32_t>(offsets[6]), 0);
+    entry(1, static_cast<std::uint32_t>(offsets[7]), 0);
+    out += "7 0 obj\n<< /Type /XRef /Size 8 /W [1 4 2] /Root 1 0 R /Length " + std::to_string(table.size()) +
+           " >>\nstream\n" + table + "\nendstream\nendobj\n";
+    out += "startxref\n" + std::to_string(offsets[7]) + "\n%%EOF\n";
+    return test::to_bytes(out);
+  }
+};
+
+TEST(ReaderObjectStreams, ObjectsAreServedFromTheCheckedStream) {
+  auto bytes = ObjectStreamFile{}.bytes();
+  auto document = Document::load(std::span<const std::uint8_t>(bytes));
+  ASSERT_TRUE(document) << document.error().message;
+  EXPECT_EQ(document->missing_object_count(), 0u);
+  EXPECT_TRUE(document->contains(PdfObjectId{3, 0}));
+  for (int round = 0; round < 2; ++round) {  // parsed, then taken from the recent ones
+    auto kept = document->object(PdfObjectId{3, 0});
+    ASSERT_TRUE(kept && kept->is_dictionary());
+    EXPECT_EQ(kept->get("A")->integer_value(), 1);
+    EXPECT_EQ(kept->object_id(), (PdfObjectId{3, 0}));
+  }
+  auto fresh = document->transient_object(PdfObjectId{4, 0});
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(fresh->integer_value(), 25);
+  EXPECT_EQ(fresh->object_id(), (PdfObjectId{4, 0}));
+  EXPECT_EQ(document->object(PdfObjectId{6, 0})->raw_data_length(), 25u);
+}
+
+TEST(ReaderObjectStreams, DamagedStreamsLeaveTheirObjectsMissing) {
+  struct Case {
+    const char* what;
+    ObjectStreamFile file;
+    std::size_t missing;
+  };
+  auto with = [](auto change) {
+    ObjectStreamFile file;
+    change(file);
+    return file;
+  };
+  const Case cases[] = {
+      {"offsets not increasing", with([](auto& f) { f.header = "3 11 4 0 "; }), 2},
+      {"offset past the data", with([](auto& f) { f.header = "3 0 4 99 "; }), 2},
+      {"fewer pairs than /N", with([](auto& f) { f.header = "3 0 "; }), 2},
+      {"non-integer in the table", with([](auto& f) { f.header = "3 0 4 x1 "; }), 2},
+      {"object number zero", with([](auto& f) { f.header = "0 0 4 11 "; }), 2},
+      {"/First past the data", with([](auto& f) { f.extra = " /First 9999"; }), 2},
+      {"data that does not inflate", with([](auto& f) { f.data = "not zlib data at all"; }), 2},
+      {"not a stream", with([](auto& f) { f.stream_number = "1"; }), 2},
+      // Its table size would have to be read from an object stream first.
+      {"/N inside an object stream", with([](auto& f) { f.extra = " /N 4 0 R"; }), 2},
+      {"no such object", with([](auto& f) { f.stream_number = "40"; }), 2},
+      // The table lists 3 twice and never 4: only 4 is missing.
+      {"object not listed", with([](auto& f) { f.header = "3 0 3 11 "; }), 1},
+  };
+  for (const Case& c : cases) {
+    auto bytes = c.file.bytes();
+    auto document = Document::load(std::span<const std::uint8_t>(bytes));
+    ASSERT_TRUE(document) << c.what << ": " << document.error().message;
+    EXPECT_EQ(document->missing_object_count(), c.missing) << c.what;
+    EXPECT_FALSE(document->object(PdfObjectId{4, 0})) << c.what;
+    EXPECT_FALSE(document->transient_object(PdfObjectId{4, 0})) << c.what;
+    EXPECT_FALSE(document->contains(PdfObjectId{4, 0})) << c.what;
+    EXPECT_EQ(c.missing == 2, !document->object(PdfObjectId{3, 0})) << c.what;
+    // Missing objects stay in the table, and the reader's own use of one
+    // (object 6's /Length) finds a null: the data is then found by its
+    // endstream, end of line included.
+    EXPECT_EQ(document->xref_entries().size(), 7u) << c.what;
+    auto stream = document->object(PdfObjectId{6, 0});
+    ASSERT_TRUE(stream && stream->is_stream()) << c.what;
+    EXPECT_EQ(stream->raw_data_length(), 26u) << c.what;
+  }
+}
+
+TEST(ReaderObjectStreams, AnObjectIsReadOnlyInsideItsOwnSlice) {
+  // Object 3 opens a string it never closes: it must not swallow object 4.
+  ObjectStreamFile file;
+  file.header = "3 0 4 6 ";
+  file.objects = "(open 25 ";
+  auto bytes = file.bytes();
+  auto document = Document::load(std::span<const std::uint8_t>(bytes));
+  ASSERT_TRUE(document);
+  auto four = document->object(PdfObjectId{4, 0});
+  ASSERT_TRUE(four);
+  EXPECT_EQ(four->integer_value(), 25);
+  EXPECT_TRUE(document->object(PdfObjectId{3, 0}));  // whatever the reader made of it
+}
+
+TEST(ReaderObjectStreams, TypeQuestionsAreAnsweredWithoutMissingAnyCandidate) {
+  struct Case {
+    std::string body;
+    bool may_be_font;
+  };
+  const Case cases[] = {
+      {"<< /Type /Font /Subtype /Type1 >>", true},
+      {"<< /Type /Annot /Font /Type >>", false},
+      {"<< /S /Type /Type /Font >>", true},  // the first /Type is a value
+      {"<< /A << /Type /Font >> /B [/Type /Font] >>", false},
+      {"[/Type /Font]", false},
+      {"42", false},
+      {"<< /Type 9 0 R >>", true},  // a reference may lead to /Font
+      {"<< /T#79pe /Font >>", true},
+      {"<< /Type (Font) /Font /Type >>", false},
+      {"<< /Type /Font", true},  // unterminated: the parser decides
+  };
+  for (const Case& c : cases) {
+    ObjectStreamFile file;
+    file.objects = c.body + " 25 ";
+    file.header = "3 0 4 " + std::to_string(c.body.size() + 1) + " ";
+    auto bytes = file.bytes();
+    auto document = Document::load(std::span<const std::uint8_t>(bytes));
+    ASSERT_TRUE(document) << c.body;
+    EXPECT_EQ(document->may_be_dictionary_of_type(PdfObjectId{3, 0}, {"Sig", "Font"}), c.may_be_font) << c.body;
+    // Whatever is not a candidate really is not one.
+    if (!c.may_be_font) {
+      auto object = document->object(PdfObjectId{3, 0});
+      ASSERT_TRUE(object);
+      auto type = object->is_dictionary() ? object->get("Type") : std::nullopt;
+      EXPECT_FALSE(type && type->is_name("Font")) << c.body;
+    }
+  }
+  // Objects outside object streams are always candidates.
+  EXPECT_TRUE(Document::load(ObjectStreamFile{}.bytes())->may_be_dictionary_of_type(PdfObjectId{1, 0}, {"Font"}));
+}
+
+TEST(ReaderObjectStreams, DecodingIsBoundedPerStreamAndInTotal) {
+  ObjectStreamFile file;
+  file.objects = "<< /A 1 >> 25 " + std::string(5000, ' ');
+  auto bytes = file.bytes();
+  const std::uint64_t size = file.header.size() + file.objects.size();
+  struct Case {
+    std::uint64_t per_stream, total;
+    bool fails;
+  };
+  for (const Case& c : {Case{size, size, false}, Case{size - 1, size * 2, true}, Case{size * 2, size - 1, true}}) {
+    reader::LoadOptions options;
+    options.max_object_stream_size = c.per_stream;
+    options.max_total_object_stream_size = c.total;
+    auto document = Document::load(std::span<const std::uint8_t>(bytes), options);
+    ASSERT_EQ(!document, c.fails) << c.per_stream << " " << c.total;
+    if (!document) {
+      EXPECT_TRUE(document.error().decompression_limit);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vellox

@@ -79,3 +79,34 @@ def test_hopeless_input_is_a_parse_error(data):
     with pytest.raises(vellox.ParseError) as raised:
         vellox.validate_pdf_bytes(data, profile="1b")
     assert str(raised.value).startswith("PDF parser rejected the input: ")
+
+
+def _object_stream_document() -> tuple[bytes, int, int]:
+    """Three pages with every dictionary in one object stream; the offsets of
+    that stream's stored data and its length."""
+    data = _pikepdf_bytes(_three_pages(), object_stream_mode=pikepdf.ObjectStreamMode.generate,
+                          compress_streams=True)
+    marker = data.index(b"/ObjStm")
+    start = data.index(b"stream\n", marker) + len(b"stream\n")
+    end = data.index(b"endstream", start)
+    return data, start, end
+
+
+def test_damaged_object_stream_leaves_its_objects_missing():
+    data, start, end = _object_stream_document()
+    intact = vellox.validate_pdf_bytes(data, profile="2b")
+    assert intact.document.page_count == 3
+    # Compressed bytes that no longer inflate: the catalog, the page tree and
+    # the pages in that stream are missing, which is a finding, not an error.
+    damaged = data[:start] + bytes(b ^ 0x5A for b in data[start:end]) + data[end:]
+    report = vellox.validate_pdf_bytes(damaged, profile="2b")
+    assert report.document.page_count == 0
+    assert report.document.object_count == intact.document.object_count
+    assert "PDFA2B-CATALOG-001" in [f.rule_id for f in report.failures]
+    assert vellox.is_pdf_compliant_bytes(damaged, profile="2b") is False
+
+
+def test_object_stream_beyond_the_decode_limit_is_a_safety_limit():
+    data, _, _ = _object_stream_document()
+    with pytest.raises(vellox.SafetyLimitError):
+        vellox.validate_pdf_bytes(data, profile="2b", limits=vellox.SafetyLimits(max_decoded_stream_size=16))

@@ -14,21 +14,30 @@
 namespace vellox {
 namespace {
 
-Result<reader::Document> load_document(std::span<const std::uint8_t> bytes) {
+Result<reader::Document> load_document(std::span<const std::uint8_t> bytes, const SafetyLimits& limits) {
+  // The reader decodes object streams while loading: bounded like any
+  // stream, and together like the decoded data a run keeps.
+  reader::LoadOptions options;
+  options.max_object_stream_size = limits.max_decoded_stream_size;
+  options.max_total_object_stream_size = limits.max_total_decoded_content_size;
   // The reader sees a copy with the defects that the rules report mended;
   // the rules keep reading `bytes` as given.
   auto repaired = syntax::repair_for_reader_if_needed(bytes);
-  auto first = repaired ? reader::Document::load(std::move(*repaired)) : reader::Document::load(bytes);
+  auto first = repaired ? reader::Document::load(std::move(*repaired), options) : reader::Document::load(bytes, options);
   if (first) return std::move(*first);
+  // A decoding limit is final: another form of the input holds the same
+  // streams.
+  if (first.error().decompression_limit) return std::unexpected(PdfError::parse(std::move(first.error())));
   // Further attempts: the input as given (when it was repaired), then from
   // its first "%PDF-".
   if (repaired) {
-    if (auto plain = reader::Document::load(bytes); plain) return std::move(*plain);
+    if (auto plain = reader::Document::load(bytes, options); plain) return std::move(*plain);
   }
   static constexpr std::string_view header = "%PDF-";
   auto at = std::search(bytes.begin(), bytes.end(), header.begin(), header.end());
   if (at != bytes.end() && at != bytes.begin()) {
-    if (auto from_header = reader::Document::load(bytes.subspan(static_cast<std::size_t>(at - bytes.begin())));
+    if (auto from_header =
+            reader::Document::load(bytes.subspan(static_cast<std::size_t>(at - bytes.begin())), options);
         from_header) {
       return std::move(*from_header);
     }
@@ -189,6 +198,7 @@ Result<FontSummary> summarize_fonts(const reader::Document& document, const Safe
   // Every object is looked at once: parse them afresh instead of having the
   // reader keep them all.
   for (const auto& entry : document.xref_entries()) {
+    if (!document.may_be_dictionary_of_type(entry.id, {"Font"})) continue;
     auto object = document.transient_object(entry.id);
     if (!object) continue;
     auto dictionary = dictionary_based(*object);
@@ -257,7 +267,7 @@ Result<ValidationPreparation> prepare_for_validation(std::span<const std::uint8_
   auto raw_scan = syntax::scan_raw_index(bytes, limits);
   if (!raw_scan) return std::unexpected(raw_scan.error());
 
-  auto document = load_document(bytes);
+  auto document = load_document(bytes, limits);
   if (!document) return std::unexpected(document.error());
   std::size_t object_count = document->xref_entries().size();
   if (object_count > limits.max_object_count) {

@@ -34,10 +34,11 @@ struct ObjectAccess {
   static const QPDFObjectHandle& handle(const Object& o) {
     return *std::launder(reinterpret_cast<const QPDFObjectHandle*>(o.storage_));
   }
-  static Object make(QPDFObjectHandle h, bool dereferenced) {
+  static Object make(QPDFObjectHandle h, bool dereferenced, std::optional<PdfObjectId> table_id = std::nullopt) {
     Object o;
     handle(o) = std::move(h);
     o.dereferenced_ = dereferenced;
+    o.table_id_ = table_id;
     return o;
   }
 };
@@ -119,20 +120,22 @@ ObjectKind kind_of(qpdf_object_type_e type) {
 // ---------------------------------------------------------------- Object
 
 Object::Object() { new (storage_) QPDFObjectHandle(); }
-Object::Object(const Object& other) : dereferenced_(other.dereferenced_) {
+Object::Object(const Object& other) : dereferenced_(other.dereferenced_), table_id_(other.table_id_) {
   new (storage_) QPDFObjectHandle(ObjectAccess::handle(other));
 }
-Object::Object(Object&& other) noexcept : dereferenced_(other.dereferenced_) {
+Object::Object(Object&& other) noexcept : dereferenced_(other.dereferenced_), table_id_(other.table_id_) {
   new (storage_) QPDFObjectHandle(std::move(H(other)));
 }
 Object& Object::operator=(const Object& other) {
   H(*this) = ObjectAccess::handle(other);
   dereferenced_ = other.dereferenced_;
+  table_id_ = other.table_id_;
   return *this;
 }
 Object& Object::operator=(Object&& other) noexcept {
   H(*this) = std::move(H(other));
   dereferenced_ = other.dereferenced_;
+  table_id_ = other.table_id_;
   return *this;
 }
 Object::~Object() { H(*this).~QPDFObjectHandle(); }
@@ -300,6 +303,7 @@ PdfObjectId Object::reference_id() const {
 }
 
 std::optional<PdfObjectId> Object::object_id() const {
+  if (table_id_) return table_id_;
   auto& h = H(*this);
   if (!h.isInitialized() || !h.isIndirect()) return std::nullopt;
   auto og = h.getObjGen();
@@ -390,11 +394,36 @@ std::string Object::debug_text() const {
 
 // -------------------------------------------------------------- Document
 
+namespace {
+
+// Where the bytes of one object inside an object stream are: a slice of a
+// kept decoded stream. `slot` is `missing_slot` for an object that cannot
+// be read.
+struct CompressedLocation {
+  static constexpr std::uint32_t missing_slot = 0xFFFFFFFF;
+  std::uint32_t slot = missing_slot;
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+};
+
+// Parsed objects of object streams that were asked for last, so that a
+// dictionary shared by many pages is not parsed again for each. Direct
+// mapped: a bounded number of objects, whatever the access pattern.
+constexpr std::size_t recent_slots = 4096;
+
+}  // namespace
+
 struct Document::Impl {
   std::vector<std::uint8_t> owned;
   std::span<const std::uint8_t> bytes;
   std::unique_ptr<QPDF> qpdf;
   std::vector<XrefEntry> xref;
+  // Same order as `xref`; meaningful for compressed entries only.
+  std::vector<CompressedLocation> locations;
+  // The decoded object streams that passed the check.
+  std::vector<std::vector<std::uint8_t>> object_streams;
+  std::size_t missing = 0;
+  std::vector<std::pair<PdfObjectId, QPDFObjectHandle>> recent;
   bool content_unavailable = false;
   // A view of `bytes` for transient parses (made on first use).
   std::unique_ptr<Buffer> transient_buffer;
@@ -462,6 +491,333 @@ std::vector<XrefEntry> read_xref(QPDF& q) {
   return entries;
 }
 
+// The table position of an identity, or nothing.
+std::optional<std::size_t> table_index(const std::vector<XrefEntry>& xref, PdfObjectId id) {
+  auto it = std::lower_bound(xref.begin(), xref.end(), id,
+                             [](const XrefEntry& e, PdfObjectId wanted) { return e.id < wanted; });
+  if (it == xref.end() || it->id != id) return std::nullopt;
+  return static_cast<std::size_t>(it - xref.begin());
+}
+
+// The dictionary of the stream written at an in-use entry's offset, parsed
+// on its own: nothing is resolved and nothing is kept. Nothing when no
+// stream object of that identity starts there.
+std::optional<QPDFObjectHandle> peek_stream_dictionary(QPDF& q, std::span<const std::uint8_t> bytes,
+                                                       const XrefEntry& entry) {
+  if (entry.type != XrefEntry::Type::InUse || entry.offset >= bytes.size()) return std::nullopt;
+  try {
+    Buffer view(const_cast<unsigned char*>(bytes.data()), bytes.size());
+    std::shared_ptr<InputSource> input = std::make_shared<BufferInputSource>("input", &view, false);
+    input->seek(static_cast<qpdf_offset_t>(entry.offset), SEEK_SET);
+    QPDFTokenizer tokenizer;
+    auto number = tokenizer.readToken(input, "input", true);
+    auto generation = tokenizer.readToken(input, "input", true);
+    auto keyword = tokenizer.readToken(input, "input", true);
+    if (number.getType() != QPDFTokenizer::tt_integer || generation.getType() != QPDFTokenizer::tt_integer ||
+        keyword.getType() != QPDFTokenizer::tt_word || keyword.getValue() != "obj" ||
+        number.getValue() != std::to_string(entry.id.object_number) ||
+        generation.getValue() != std::to_string(entry.id.generation)) {
+      return std::nullopt;
+    }
+    bool empty = false;
+    QPDFObjectHandle value = QPDFObjectHandle::parse(input, "input", tokenizer, empty, nullptr, &q);
+    auto next = tokenizer.readToken(input, "input", true);
+    q.getWarnings();
+    if (empty || !value.isDictionary() || next.getType() != QPDFTokenizer::tt_word || next.getValue() != "stream") {
+      return std::nullopt;
+    }
+    return value;
+  } catch (...) {
+    q.getWarnings();
+    return std::nullopt;
+  }
+}
+
+// Table positions of the compressed objects that `value` refers to, itself
+// or through array elements and dictionary values `depth` levels down.
+void compressed_references(QPDFObjectHandle value, const std::vector<XrefEntry>& xref, int depth,
+                           std::vector<std::size_t>& out) {
+  if (!value.isInitialized()) return;
+  if (value.isIndirect()) {
+    auto og = value.getObjGen();
+    if (og.getObj() <= 0 || og.getGen() < 0 || og.getGen() > 0xFFFF) return;
+    auto index = table_index(xref, PdfObjectId{static_cast<std::uint32_t>(og.getObj()),
+                                               static_cast<std::uint16_t>(og.getGen())});
+    if (index && xref[*index].type == XrefEntry::Type::Compressed) out.push_back(*index);
+    return;
+  }
+  if (depth == 0) return;
+  // A handful of entries is all a filter chain or its parameters can hold.
+  constexpr int most = 32;
+  if (value.isArray()) {
+    const int n = std::min(value.getArrayNItems(), most);
+    for (int i = 0; i < n; ++i) compressed_references(value.getArrayItem(i), xref, depth - 1, out);
+  } else if (value.isDictionary()) {
+    int seen = 0;
+    for (auto& [key, item] : value.getDictAsMap()) {
+      if (++seen > most) break;
+      compressed_references(item, xref, depth - 1, out);
+    }
+  }
+}
+
+// What the reader resolves by itself whenever it reads a stream: the length
+// and the filters with their parameters (and, for an object stream, /N and
+// /First, which the check below reads).
+std::vector<std::size_t> stream_dictionary_references(QPDFObjectHandle dictionary,
+                                                      const std::vector<XrefEntry>& xref) {
+  std::vector<std::size_t> found;
+  // The map form: looking a key up would resolve its value.
+  for (auto& [key, value] : dictionary.getDictAsMap()) {
+    if (key == "/Length" || key == "/Filter" || key == "/DecodeParms" || key == "/N" || key == "/First") {
+      compressed_references(value, xref, 2, found);
+    }
+  }
+  return found;
+}
+
+// ISO 32000-1 7.5.7: an object stream starts with /N pairs of integers,
+// an object number and the offset of that object counted from /First, in
+// increasing offset order; the objects follow from /First on. The reader
+// would take a damaged stream's table at its word and parse whatever lies at
+// the offsets, again for every object it is asked for, so every object
+// stream is decoded and its table checked here, once, before any object is
+// read from it.
+struct ObjectStreamTable {
+  std::vector<CompressedLocation> locations;
+  std::vector<std::vector<std::uint8_t>> streams;
+  std::size_t missing = 0;
+};
+
+struct HeaderPair {
+  std::uint32_t number = 0;
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+};
+
+std::optional<std::uint64_t> non_negative_integer(const QPDFTokenizer::Token& token) {
+  if (token.getType() != QPDFTokenizer::tt_integer) return std::nullopt;
+  std::string_view text = token.getValue();
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value;
+}
+
+// The object table of a decoded object stream, or nothing when it is
+// malformed: fewer than /N integer pairs before /First, an object number
+// outside 1..2^31-1, or offsets that do not increase or leave the data.
+std::optional<std::vector<HeaderPair>> read_stream_header(const std::vector<std::uint8_t>& data, std::uint64_t count,
+                                                         std::uint64_t first) {
+  if (first > data.size()) return std::nullopt;
+  // Each pair takes at least four bytes ("1 0 "), so a count the header
+  // cannot hold is refused before anything is reserved for it.
+  if (count > first / 4 + 1) return std::nullopt;
+  std::vector<HeaderPair> pairs;
+  pairs.reserve(static_cast<std::size_t>(count));
+  static const unsigned char nothing = 0;
+  Buffer header(const_cast<unsigned char*>(data.empty() ? &nothing : data.data()), static_cast<std::size_t>(first));
+  auto input = std::make_shared<BufferInputSource>("object stream header", &header, false);
+  QPDFTokenizer tokenizer;
+  tokenizer.allowEOF();
+  const std::uint64_t size = data.size();
+  for (std::uint64_t i = 0; i < count; ++i) {
+    auto number = non_negative_integer(tokenizer.readToken(input, "object stream header", true));
+    auto offset = non_negative_integer(tokenizer.readToken(input, "object stream header", true));
+    if (!number || !offset || *number == 0 || *number > 0x7FFFFFFF) return std::nullopt;
+    if (*offset >= size - first) return std::nullopt;
+    const std::uint64_t begin = first + *offset;
+    if (!pairs.empty()) {
+      if (begin <= pairs.back().begin) return std::nullopt;
+      pairs.back().end = begin;
+    }
+    pairs.push_back(HeaderPair{static_cast<std::uint32_t>(*number), begin, size});
+  }
+  return pairs;
+}
+
+// A decoded object stream, nothing when it cannot be read, or the load
+// error when it decodes past the limits.
+std::expected<std::optional<std::vector<std::uint8_t>>, ReaderError> decode_object_stream(
+    QPDF& q, std::uint32_t number, std::uint64_t limit, std::uint64_t& total, const LoadOptions& options,
+    std::uint64_t& count, std::uint64_t& first) {
+  using Decoded = std::optional<std::vector<std::uint8_t>>;
+  QPDFObjectHandle stream;
+  try {
+    stream = q.getObject(static_cast<int>(number), 0);
+    if (!stream.isStream()) return Decoded();
+    QPDFObjectHandle dictionary = stream.getDict();
+    QPDFObjectHandle n = dictionary.getKey("/N");
+    QPDFObjectHandle f = dictionary.getKey("/First");
+    if (!n.isInteger() || !f.isInteger() || n.getIntValue() < 0 || f.getIntValue() < 0) return Decoded();
+    count = static_cast<std::uint64_t>(n.getIntValue());
+    first = static_cast<std::uint64_t>(f.getIntValue());
+  } catch (const QPDFExc&) {
+    return Decoded();
+  } catch (const std::exception&) {
+    return Decoded();
+  }
+  std::vector<std::uint8_t> data;
+  CountingPipeline pipeline(data, limit);
+  bool filtering_attempted = false;
+  bool ok = false;
+  try {
+    ok = stream.pipeStreamData(&pipeline, &filtering_attempted, 0, qpdf_dl_specialized, true, false);
+  } catch (const QPDFExc&) {
+    ok = false;
+  } catch (const std::exception&) {
+    ok = false;
+  } catch (const DecodeLimitExceeded&) {
+    q.getWarnings();
+    const bool own_limit = limit >= options.max_object_stream_size;
+    return std::unexpected(ReaderError{
+        own_limit ? "object stream " + std::to_string(number) + " decodes to more than " +
+                        std::to_string(options.max_object_stream_size) + " bytes"
+                  : "object streams decode to more than " + std::to_string(options.max_total_object_stream_size) +
+                        " bytes together",
+        true});
+  }
+  q.getWarnings();
+  if (!ok || !filtering_attempted) return Decoded();
+  total += data.size();
+  data.shrink_to_fit();
+  return Decoded(std::move(data));
+}
+
+std::expected<ObjectStreamTable, ReaderError> check_object_streams(QPDF& q, std::span<const std::uint8_t> bytes,
+                                                                   const std::vector<XrefEntry>& xref,
+                                                                   const LoadOptions& options) {
+  ObjectStreamTable table;
+  table.locations.resize(xref.size());
+  // Compressed entries by the stream that holds them (table order within).
+  std::vector<std::pair<std::uint32_t, std::size_t>> members;
+  for (std::size_t i = 0; i < xref.size(); ++i) {
+    if (xref[i].type == XrefEntry::Type::Compressed) members.emplace_back(xref[i].stream_number, i);
+  }
+  if (members.empty()) return table;
+  std::sort(members.begin(), members.end());
+
+  std::uint64_t total = 0;
+  auto mark_missing = [&](std::size_t index) {
+    ++table.missing;
+    const PdfObjectId id = xref[index].id;
+    // Settle the object as null inside the reader too, so that nothing it
+    // resolves on its own (a stream /Length, say) goes back to the stream.
+    q.replaceObject(QPDFObjGen(static_cast<int>(id.object_number), id.generation), QPDFObjectHandle::newNull());
+  };
+  for (std::size_t group = 0; group < members.size();) {
+    const std::uint32_t number = members[group].first;
+    std::size_t group_end = group;
+    while (group_end < members.size() && members[group_end].first == number) ++group_end;
+
+    std::optional<std::vector<HeaderPair>> pairs;
+    std::optional<std::vector<std::uint8_t>> data;
+    // An object stream is an in-use object of generation 0: one inside an
+    // object stream, or a missing one, holds nothing.
+    auto stream_entry = std::lower_bound(xref.begin(), xref.end(), PdfObjectId{number, 0},
+                                         [](const XrefEntry& e, PdfObjectId wanted) { return e.id < wanted; });
+    // An object stream whose own length, filters or table size sit in an
+    // object stream cannot be read without first trusting that other
+    // stream (ISO 32000-1 7.5.7 forbids it for the length): it holds
+    // nothing.
+    const bool self_contained =
+        number != 0 && stream_entry != xref.end() && stream_entry->id == PdfObjectId{number, 0} &&
+        stream_entry->type == XrefEntry::Type::InUse && [&] {
+          auto dictionary = peek_stream_dictionary(q, bytes, *stream_entry);
+          return dictionary && stream_dictionary_references(*dictionary, xref).empty();
+        }();
+    if (self_contained) {
+      const std::uint64_t remaining = options.max_total_object_stream_size - std::min(total, options.max_total_object_stream_size);
+      const std::uint64_t limit = std::min(options.max_object_stream_size, remaining);
+      std::uint64_t count = 0;
+      std::uint64_t first = 0;
+      auto decoded = decode_object_stream(q, number, limit, total, options, count, first);
+      if (!decoded) return std::unexpected(decoded.error());
+      if (*decoded) {
+        pairs = read_stream_header(**decoded, count, first);
+        if (pairs) data = std::move(*decoded);
+      }
+    }
+    if (!pairs) {
+      for (std::size_t m = group; m < group_end; ++m) mark_missing(members[m].second);
+      group = group_end;
+      continue;
+    }
+    // When a number is listed twice, its last pair counts.
+    std::stable_sort(pairs->begin(), pairs->end(),
+                     [](const HeaderPair& a, const HeaderPair& b) { return a.number < b.number; });
+    const auto slot = static_cast<std::uint32_t>(table.streams.size());
+    for (std::size_t m = group; m < group_end; ++m) {
+      const XrefEntry& entry = xref[members[m].second];
+      auto listed = std::upper_bound(pairs->begin(), pairs->end(), entry.id.object_number,
+                                     [](std::uint32_t wanted, const HeaderPair& p) { return wanted < p.number; });
+      if (entry.id.generation != 0 || listed == pairs->begin() || std::prev(listed)->number != entry.id.object_number) {
+        mark_missing(members[m].second);
+        continue;
+      }
+      const HeaderPair& pair = *std::prev(listed);
+      table.locations[members[m].second] = CompressedLocation{slot, pair.begin, pair.end};
+    }
+    table.streams.push_back(std::move(*data));
+    group = group_end;
+  }
+  q.getWarnings();
+  return table;
+}
+
+// One object of a checked object stream. Only the object's own slice is
+// handed to the parser: a damaged object cannot run on into the objects
+// after it, so reading every object costs one pass over the stream.
+QPDFObjectHandle parse_slice(QPDF& q, std::vector<std::uint8_t>& data, const CompressedLocation& location) {
+  QPDFObjectHandle value;
+  try {
+    Buffer slice(data.data() + location.begin, static_cast<std::size_t>(location.end - location.begin));
+    std::shared_ptr<InputSource> input = std::make_shared<BufferInputSource>("object stream", &slice, false);
+    QPDFTokenizer tokenizer;
+    bool empty = false;
+    value = QPDFObjectHandle::parse(input, "object stream", tokenizer, empty, nullptr, &q);
+    if (empty) value = QPDFObjectHandle::newNull();
+  } catch (...) {
+    value = QPDFObjectHandle::newNull();
+  }
+  q.getWarnings();
+  return value;
+}
+
+// Left to itself the reader reads the whole object stream of any object it
+// resolves on its own account, its own way. It does so only for what it
+// needs to read a stream (see stream_dictionary_references), so those
+// objects are handed to it first, each read from its slice.
+void settle_stream_parameters(QPDF& q, std::span<const std::uint8_t> bytes, const std::vector<XrefEntry>& xref,
+                              ObjectStreamTable& table) {
+  if (table.streams.empty()) return;
+  std::vector<std::size_t> wanted;
+  for (const XrefEntry& entry : xref) {
+    if (entry.type != XrefEntry::Type::InUse) continue;
+    auto dictionary = peek_stream_dictionary(q, bytes, entry);
+    if (!dictionary) continue;
+    auto found = stream_dictionary_references(*dictionary, xref);
+    wanted.insert(wanted.end(), found.begin(), found.end());
+  }
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  for (std::size_t index : wanted) {
+    const CompressedLocation& location = table.locations[index];
+    if (location.slot == CompressedLocation::missing_slot) continue;  // already settled as null
+    QPDFObjectHandle value = parse_slice(q, table.streams[location.slot], location);
+    const PdfObjectId id = xref[index].id;
+    try {
+      q.replaceObject(QPDFObjGen(static_cast<int>(id.object_number), id.generation), value);
+    } catch (...) {
+    }
+  }
+  q.getWarnings();
+}
+
 std::expected<std::unique_ptr<QPDF>, QPDFExc> try_open(std::span<const std::uint8_t> bytes,
                                                         const LoadOptions& options) {
   auto q = std::make_unique<QPDF>();
@@ -502,6 +858,12 @@ std::expected<Document, ReaderError> Document::load(std::span<const std::uint8_t
     }
     impl->qpdf = std::move(*opened);
     impl->xref = read_xref(*impl->qpdf);
+    auto streams = check_object_streams(*impl->qpdf, impl->bytes, impl->xref, options);
+    if (!streams) return std::unexpected(std::move(streams.error()));
+    settle_stream_parameters(*impl->qpdf, impl->bytes, impl->xref, *streams);
+    impl->locations = std::move(streams->locations);
+    impl->object_streams = std::move(streams->streams);
+    impl->missing = streams->missing;
     impl->qpdf->getWarnings();
     return Document(std::move(impl));
   } catch (const QPDFExc& e) {
@@ -560,14 +922,109 @@ std::optional<Object> Document::encrypt_entry() const {
   return trailer().get(impl_->content_unavailable ? "Encrypx" : "Encrypt");
 }
 
-bool Document::contains(PdfObjectId id) const {
-  auto it = std::lower_bound(impl_->xref.begin(), impl_->xref.end(), id,
-                             [](const XrefEntry& e, PdfObjectId wanted) { return e.id < wanted; });
-  return it != impl_->xref.end() && it->id == id;
+namespace {
+
+std::size_t recent_slot(PdfObjectId id) {
+  return (id.object_number * 2654435761u + id.generation) % recent_slots;
 }
 
+}  // namespace
+
+bool Document::contains(PdfObjectId id) const {
+  auto index = table_index(impl_->xref, id);
+  if (!index) return false;
+  return impl_->xref[*index].type != XrefEntry::Type::Compressed ||
+         impl_->locations[*index].slot != CompressedLocation::missing_slot;
+}
+
+std::optional<Object> Document::compressed_object(std::size_t index, bool keep) const {
+  const PdfObjectId id = impl_->xref[index].id;
+  const CompressedLocation& location = impl_->locations[index];
+  if (location.slot == CompressedLocation::missing_slot) return std::nullopt;
+  if (!impl_->recent.empty()) {
+    auto& held = impl_->recent[recent_slot(id)];
+    if (held.first == id && held.second.isInitialized()) {
+      return ObjectAccess::make(held.second, !held.second.isIndirect(), id);
+    }
+  }
+  QPDFObjectHandle value = parse_slice(*impl_->qpdf, impl_->object_streams[location.slot], location);
+  if (keep) {
+    if (impl_->recent.empty()) impl_->recent.resize(recent_slots);
+    impl_->recent[recent_slot(id)] = {id, value};
+  }
+  // An object whose whole value is a reference is handed out as that
+  // reference, for the caller to follow under its depth bound.
+  const bool reference = value.isIndirect();
+  return ObjectAccess::make(std::move(value), !reference, id);
+}
+
+bool Document::may_be_dictionary_of_type(PdfObjectId id, std::initializer_list<std::string_view> types) const {
+  auto index = table_index(impl_->xref, id);
+  if (!index || impl_->xref[*index].type != XrefEntry::Type::Compressed) return true;
+  const CompressedLocation& location = impl_->locations[*index];
+  if (location.slot == CompressedLocation::missing_slot) return false;
+  try {
+    auto& data = impl_->object_streams[location.slot];
+    Buffer slice(data.data() + location.begin, static_cast<std::size_t>(location.end - location.begin));
+    std::shared_ptr<InputSource> input = std::make_shared<BufferInputSource>("object stream", &slice, false);
+    QPDFTokenizer tokenizer;
+    tokenizer.allowEOF();
+    auto next = [&] { return tokenizer.readToken(input, "object stream", true); };
+    auto is_wanted = [&](const QPDFTokenizer::Token& token) {
+      std::string_view name = token.getValue();
+      if (!name.empty() && name.front() == '/') name.remove_prefix(1);
+      return std::find(types.begin(), types.end(), name) != types.end();
+    };
+    // Anything but a dictionary has no /Type.
+    if (next().getType() != QPDFTokenizer::tt_dict_open) return false;
+    // Walk the top level; a /Type name there followed by a wanted name, by
+    // an integer (a reference may lead to a wanted name) or by damage the
+    // parser may read otherwise, may be the entry. Without that, the object
+    // is not one.
+    std::size_t depth = 1;
+    QPDFTokenizer::Token token = next();
+    // Each token moves the input on, so the slice bounds the loop.
+    while (true) {
+      switch (token.getType()) {
+        case QPDFTokenizer::tt_dict_open:
+        case QPDFTokenizer::tt_array_open:
+          ++depth;
+          break;
+        case QPDFTokenizer::tt_dict_close:
+        case QPDFTokenizer::tt_array_close:
+          if (--depth == 0) return false;
+          break;
+        case QPDFTokenizer::tt_name:
+          if (depth == 1 && token.getValue() == "/Type") {
+            QPDFTokenizer::Token value = next();
+            const auto kind = value.getType();
+            if ((kind == QPDFTokenizer::tt_name && is_wanted(value)) || kind == QPDFTokenizer::tt_integer ||
+                kind == QPDFTokenizer::tt_bad || kind == QPDFTokenizer::tt_eof) {
+              return true;
+            }
+            token = value;  // it may itself be a key, or open a container
+            continue;
+          }
+          break;
+        case QPDFTokenizer::tt_eof:
+        case QPDFTokenizer::tt_bad:
+          return true;  // damaged: let the parser decide
+        default:
+          break;
+      }
+      token = next();
+    }
+  } catch (...) {
+    return true;
+  }
+}
+
+std::size_t Document::missing_object_count() const { return impl_->missing; }
+
 std::optional<Object> Document::object(PdfObjectId id) const {
-  if (!contains(id)) return std::nullopt;
+  auto index = table_index(impl_->xref, id);
+  if (!index) return std::nullopt;
+  if (impl_->xref[*index].type == XrefEntry::Type::Compressed) return compressed_object(*index, true);
   try {
     // Silenced warnings are still collected; a damaged file can produce one
     // per object, so do not let them pile up.
@@ -579,12 +1036,14 @@ std::optional<Object> Document::object(PdfObjectId id) const {
 }
 
 std::optional<Object> Document::transient_object(PdfObjectId id) const {
-  auto it = std::lower_bound(impl_->xref.begin(), impl_->xref.end(), id,
-                             [](const XrefEntry& e, PdfObjectId wanted) { return e.id < wanted; });
-  if (it == impl_->xref.end() || it->id != id) return std::nullopt;
+  auto index = table_index(impl_->xref, id);
+  if (!index) return std::nullopt;
+  auto it = impl_->xref.begin() + static_cast<std::ptrdiff_t>(*index);
   // Parsing afresh only pays off for large documents: a small one is
   // cheaper to keep whole than to parse again on every walk.
-  if (it->type != XrefEntry::Type::InUse || impl_->xref.size() <= keep_everything_below) return object(id);
+  if (impl_->xref.size() <= keep_everything_below) return object(id);
+  if (it->type == XrefEntry::Type::Compressed) return compressed_object(*index, false);
+  if (it->type != XrefEntry::Type::InUse) return object(id);
   try {
     if (!impl_->transient_input) {
       // The buffer only points at the bytes; it neither copies nor frees them.
@@ -620,7 +1079,7 @@ std::optional<Object> Document::transient_object(PdfObjectId id) const {
     if (value.isDictionary() && next.getType() == QPDFTokenizer::tt_word && next.getValue() == "stream") {
       return object(id);
     }
-    return ObjectAccess::make(std::move(value), true);
+    return ObjectAccess::make(std::move(value), true, id);
   } catch (...) {
     return object(id);
   }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -152,11 +153,20 @@ class Object {
   friend struct ObjectAccess;
   alignas(8) unsigned char storage_[16];
   bool dereferenced_ = false;
+  // The table identity of an object the reader parsed on its own (those do
+  // not carry one inside the reader).
+  std::optional<PdfObjectId> table_id_;
 };
 
 struct LoadOptions {
   // Let the reader rebuild a damaged cross-reference table.
   bool attempt_recovery = true;
+  // Object streams are decoded and checked while loading. A stream that
+  // decodes to more than the first bound, or streams that together decode
+  // to more than the second, fail the load with a decompression-limit
+  // error.
+  std::uint64_t max_object_stream_size = 33554432;
+  std::uint64_t max_total_object_stream_size = 268435456;
 };
 
 class Document {
@@ -184,18 +194,33 @@ class Document {
   // without decrypting it.
   std::optional<Object> encrypt_entry() const;
   // The object with this identity when the cross-reference table has it.
-  // The reader keeps every object it has been asked for.
+  // The reader keeps every object outside object streams it has been asked
+  // for; an object inside an object stream is parsed from the decoded
+  // stream, which is kept, and only the most recently asked-for ones are
+  // kept parsed. An object of a damaged object stream (one that does not
+  // decode, or whose offset table is malformed) is missing, as is one the
+  // table places in an object stream that does not list it.
   std::optional<Object> object(PdfObjectId id) const;
   // The same object parsed afresh and not kept by the reader: for walks
   // that visit every object once, so that memory does not grow with the
   // document. Strings of such transient objects are as stored (not
-  // decrypted). Streams, objects inside object streams, and every object
-  // of a small document are taken from the reader as with `object`.
+  // decrypted). Streams and every object of a small document are taken
+  // from the reader as with `object`; an object inside an object stream is
+  // parsed from the kept decoded stream without being kept.
   std::optional<Object> transient_object(PdfObjectId id) const;
+  // The table has the object and it is not missing as described above.
   bool contains(PdfObjectId id) const;
+  // False only when the object is surely not a dictionary whose /Type is
+  // one of `types`: an object of an object stream is answered from its
+  // tokens, without building it; any other object answers true. For walks
+  // that look for a few kinds of dictionary among every object.
+  bool may_be_dictionary_of_type(PdfObjectId id, std::initializer_list<std::string_view> types) const;
   // In-use and compressed entries in ascending identity order. The reader
-  // does not keep free entries.
+  // does not keep free entries. Entries of missing objects stay listed.
   const std::vector<XrefEntry>& xref_entries() const;
+  // Objects listed in the table as compressed that are missing because
+  // their object stream is damaged or does not list them.
+  std::size_t missing_object_count() const;
   EncryptionState encryption() const;
   // The file's (last) cross-reference section is a stream.
   bool has_xref_stream() const;
@@ -205,6 +230,7 @@ class Document {
  private:
   struct Impl;
   explicit Document(std::unique_ptr<Impl> impl);
+  std::optional<Object> compressed_object(std::size_t index, bool keep) const;
   std::unique_ptr<Impl> impl_;
 };
 

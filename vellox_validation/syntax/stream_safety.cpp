@@ -88,6 +88,9 @@ class Inspection {
       // Each object is looked at once: a fresh parse keeps the reader from
       // holding every dictionary of the file. Signature /Contents strings
       // are never encrypted, so the stored bytes are the ones to read.
+      // Streams never sit in object streams, so there only a signature
+      // dictionary matters.
+      if (!document_.may_be_dictionary_of_type(entry.id, {"Sig"})) continue;
       auto object = document_.transient_object(entry.id);
       if (!object) continue;
       auto dictionary = dictionary_based(*object);
