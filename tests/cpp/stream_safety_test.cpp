@@ -262,3 +262,39 @@ TEST(StreamSafetyRules, OrderMessagesAndCounts) {
 
 }  // namespace
 }  // namespace vellox
+
+namespace vellox {
+namespace {
+
+// Resolving a /Filter past the reference-depth bound ends the run with
+// ReferenceDepth; a dangling reference is simply absent. (A chain of bare
+// references cannot be written: an object body "5 0 R" reads as the integer
+// 5, so the bound is shown with a depth of zero.)
+TEST(StreamFilters, ReferenceDepthIsAnErrorAndAMissingObjectIsAbsent) {
+  test::PdfBuilder builder;
+  builder.add("<< /Type /Catalog >>");
+  builder.add("<< /Filter 3 0 R /Dangling 99 0 R >>");  // 2
+  builder.add("/LZWDecode");                                            // 3
+  auto bytes = builder.bytes();
+  auto document = reader::Document::load(std::span<const std::uint8_t>(bytes));
+  ASSERT_TRUE(document);
+  reader::Object holder = *document->object(PdfObjectId{2, 0});
+  {
+    const char* key = "Filter";
+    reader::Object filter = *holder.get(key);
+    auto deep = stream_safety::filter_contains_lzw_decode(&*document, filter, 0);
+    ASSERT_FALSE(deep) << key;
+    EXPECT_EQ(deep.error().kind(), PdfErrorKind::ReferenceDepth);
+    auto deep_pdfa2 = stream_safety::filter_contains_invalid_pdfa2_filter(&*document, filter, std::nullopt, 0);
+    ASSERT_FALSE(deep_pdfa2) << key;
+    EXPECT_EQ(deep_pdfa2.error().kind(), PdfErrorKind::ReferenceDepth);
+    EXPECT_EQ(stream_safety::filter_contains_lzw_decode(&*document, filter, 8), true);
+    EXPECT_EQ(stream_safety::filter_contains_invalid_pdfa2_filter(&*document, filter, std::nullopt, 8), true);
+  }
+  if (auto dangling = holder.get("Dangling")) {
+    EXPECT_EQ(stream_safety::filter_contains_lzw_decode(&*document, *dangling, 8), false);
+  }
+}
+
+}  // namespace
+}  // namespace vellox

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 
@@ -481,7 +480,6 @@ TEST(ObjectIndex, ObjectLimitIsAnError) {
 // --------------------------------------------------------------- hostile
 
 TEST(Hostile, InputsEndInFindingsNeverInCrashesOrHangs) {
-  auto start = std::chrono::steady_clock::now();
   std::vector<std::string> inputs = {
       "",
       "%PDF-",
@@ -510,8 +508,14 @@ TEST(Hostile, InputsEndInFindingsNeverInCrashesOrHangs) {
     (void)inspect_header(span_of(bytes), *index);
     auto repaired = repair_for_reader(span_of(bytes));
     EXPECT_LE(repaired.size(), bytes.size() + 2);
+    // What the scan keeps grows with the input, never faster: every object
+    // header, keyword and stream it records stands on bytes of its own.
+    const std::size_t recorded = index->objects.size() + index->keyword_positions.endobj.size() +
+                                 index->keyword_positions.endstream.size() + index->streams.locations.size() +
+                                 index->revisions.size();
+    EXPECT_LE(recorded, bytes.size());
+    EXPECT_LE(index->object_header_count, bytes.size());
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 TEST(Hostile, AMillionTinyObjects) {

@@ -1,5 +1,7 @@
 #include "vellox_validation/core/limits.hpp"
 
+#include "vellox_validation/core/text.hpp"
+
 #include <array>
 #include <cstdint>
 
@@ -32,43 +34,20 @@ bool is_unicode_white_space(char32_t c) {
          c == 0x3000;
 }
 
-// Decodes one UTF-8 sequence at `text[i]`; invalid bytes come back as
-// themselves with length 1 (they can never be white space or a profile
-// letter, so the exact substitute does not matter).
-char32_t decode_at(std::string_view text, std::size_t i, std::size_t& length) {
-  auto byte = static_cast<unsigned char>(text[i]);
-  length = 1;
-  if (byte < 0x80) return byte;
-  int extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
-  if (extra == 0 || i + static_cast<std::size_t>(extra) >= text.size()) return 0xFFFD;
-  char32_t value = byte & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return 0xFFFD;
-    value = (value << 6) | (next & 0x3F);
-  }
-  length = static_cast<std::size_t>(extra) + 1;
-  return value;
-}
-
+// Unicode White_Space is trimmed from both ends; ill-formed bytes count as
+// U+FFFD, which is not white space.
 std::string_view trim_unicode_white_space(std::string_view text) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t length = 0;
-    if (!is_unicode_white_space(decode_at(text, start, length))) break;
-    start += length;
+  std::size_t start = text.size();
+  std::size_t end = 0;
+  std::size_t position = 0;
+  while (position < text.size()) {
+    std::size_t at = position;
+    if (!is_unicode_white_space(next_code_point(text, position))) {
+      if (start == text.size()) start = at;
+      end = position;
+    }
   }
-  std::size_t end = text.size();
-  while (end > start) {
-    // Step back to the start of the last sequence.
-    std::size_t begin = end - 1;
-    while (begin > start && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80 && end - begin < 4) --begin;
-    std::size_t length = 0;
-    char32_t c = decode_at(text, begin, length);
-    if (begin + length != end || !is_unicode_white_space(c)) break;
-    end = begin;
-  }
-  return text.substr(start, end - start);
+  return start < end ? text.substr(start, end - start) : std::string_view();
 }
 
 }  // namespace

@@ -32,9 +32,12 @@ struct ByteRange {
   friend bool operator==(const ByteRange&, const ByteRange&) = default;
 };
 
+// The most nodes an XML document of a PDF (XMP packet, XFA) may hold.
+inline constexpr std::uint32_t max_xml_nodes = 100000;
+
 struct ParseOptions {
   // Nodes the document may hold, its root node included.
-  std::uint32_t max_nodes = 100000;
+  std::uint32_t max_nodes = max_xml_nodes;
 };
 
 struct ParseError {

@@ -15,7 +15,7 @@
 namespace vellox::xml_safety {
 
 inline constexpr std::size_t max_xml_depth = 128;
-inline constexpr std::uint32_t max_xml_nodes = 100000;
+using xml::max_xml_nodes;
 
 // One pass over the raw bytes: refuses DTDs and other `<!` declarations,
 // unterminated constructs and element nesting deeper than max_xml_depth.
