@@ -1,7 +1,7 @@
 #pragma once
-// sfnt fonts (TrueType and OpenType, the OpenType specification's table
-// directory): the tables the font rules read, `cmap` subtables and their
-// lookups, glyph counts and advance widths. Bytes in, facts out.
+// sfnt fonts (the TrueType and OpenType table directory): the tables the
+// font rules read, `cmap` subtables and their lookups, glyph counts and
+// advance widths. Bytes in, facts out.
 
 #include <cstdint>
 #include <optional>

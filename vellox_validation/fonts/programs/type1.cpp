@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "vellox_validation/core/text.hpp"
+
 namespace vellox::font_programs {
 
 namespace {
@@ -19,20 +21,6 @@ int hex_digit(std::uint8_t c) {
 }
 
 std::string_view as_text(Bytes data) { return {reinterpret_cast<const char*>(data.data()), data.size()}; }
-
-bool valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<std::uint8_t>(text[i]);
-    std::size_t extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 4;
-    if (extra == 4 || text.size() - i <= extra) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      if ((static_cast<std::uint8_t>(text[i + k]) >> 6) != 2) return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
 
 // A cursor over the decrypted private part.
 struct Cursor {
@@ -126,7 +114,7 @@ void read_charstrings(std::string_view plain, Type1Program& program) {
     const std::size_t after_name = cursor.at;
     std::string_view next = cursor.token();
     if (next == "{") {
-      if (valid_utf8(name)) program.char_names.emplace(name);
+      if (is_valid_utf8(name)) program.char_names.emplace(name);
       continue;
     }
     std::string_view number = next;
@@ -141,7 +129,7 @@ void read_charstrings(std::string_view plain, Type1Program& program) {
     if (cursor.at > plain.size() || plain.size() - cursor.at < static_cast<std::uint64_t>(*length)) break;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(plain.data() + cursor.at);
     cursor.at += static_cast<std::size_t>(*length);
-    if (!valid_utf8(name)) continue;
+    if (!is_valid_utf8(name)) continue;
     program.char_names.emplace(name);
     auto decrypted = type1_decrypt(Bytes(bytes, static_cast<std::size_t>(*length)), 4330, len_iv);
     if (auto width = charstring_advance(decrypted)) {
