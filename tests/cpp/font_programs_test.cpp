@@ -3,6 +3,7 @@
 #include <string>
 
 #include "vellox_validation/fonts/programs/cff.hpp"
+#include "vellox_validation/fonts/programs/charstring_advances.hpp"
 #include "vellox_validation/fonts/programs/sfnt.hpp"
 #include "vellox_validation/fonts/programs/type1.hpp"
 
@@ -168,53 +169,69 @@ std::string dict_int(std::int32_t value) {
   return out;
 }
 
-// A CFF font with one font DICT per entry of `fd_private` (CID-keyed when
-// there is one or more), the charstrings given, and a Top DICT extra.
-std::string cff_font(const std::vector<std::string>& charstrings, const std::string& private_dict,
-                     const std::string& top_extra, const std::string& fd_matrix = "") {
+struct CffParts {
+  std::vector<std::string> charstrings;
+  std::string private_dict;
+  std::string top_extra;
+  std::string fd_matrix;  // non-empty: a CID-keyed font with one font DICT holding it
+  std::vector<std::string> strings;
+  std::string charset;   // custom charset data (none: ISOAdobe)
+  std::string encoding;  // custom encoding data (none: Standard)
+};
+
+// A CFF font set of one font, laid out header, Name, Top DICT, String and
+// Global Subr INDEXes, CharStrings, Private DICT, then FDArray/FDSelect,
+// charset and encoding.
+std::string cff_font(const CffParts& parts) {
   const std::string header = "\x01\x00\x04\x04"s;
   const std::string names = index_of({"F"});
-  const bool cid = !fd_matrix.empty();
+  const bool cid = !parts.fd_matrix.empty();
   // Offsets are written as five-byte integers, so the Top DICT has a fixed
   // size whatever they are.
-  auto top_for = [&](std::uint32_t charstrings_at, std::uint32_t private_at, std::uint32_t fd_array_at,
-                     std::uint32_t fd_select_at) {
-    std::string top = top_extra;
+  auto top_for = [&](std::size_t charstrings_at, std::size_t private_at, std::size_t fd_array_at,
+                     std::size_t fd_select_at, std::size_t charset_at, std::size_t encoding_at) {
+    auto offset = [](std::size_t value) { return dict_int(static_cast<std::int32_t>(value)); };
+    std::string top = parts.top_extra;
     if (cid) top += dict_int(0) + dict_int(0) + dict_int(0) + "\x0c\x1e"s;  // ROS
-    top += dict_int(static_cast<std::int32_t>(charstrings_at)) + "\x11"s;
+    top += offset(charstrings_at) + "\x11"s;
+    if (!parts.charset.empty()) top += offset(charset_at) + "\x0f"s;
+    if (!parts.encoding.empty()) top += offset(encoding_at) + "\x10"s;
     if (cid) {
-      top += dict_int(static_cast<std::int32_t>(fd_array_at)) + "\x0c\x24"s;
-      top += dict_int(static_cast<std::int32_t>(fd_select_at)) + "\x0c\x25"s;
+      top += offset(fd_array_at) + "\x0c\x24"s + offset(fd_select_at) + "\x0c\x25"s;
     } else {
-      top += dict_int(static_cast<std::int32_t>(private_dict.size())) +
-             dict_int(static_cast<std::int32_t>(private_at)) + "\x12"s;
+      top += offset(parts.private_dict.size()) + offset(private_at) + "\x12"s;
     }
     return top;
   };
-  const std::size_t top_index_size = index_of({top_for(0, 0, 0, 0)}).size();
-  const std::size_t strings_at = header.size() + names.size() + top_index_size;
-  const std::string strings = index_of({});
+  const std::size_t top_index_size = index_of({top_for(0, 0, 0, 0, 0, 0)}).size();
+  const std::string strings = index_of(parts.strings);
   const std::string globals = index_of({});
-  const std::size_t charstrings_at = strings_at + strings.size() + globals.size();
-  const std::string charstring_index = index_of(charstrings);
+  const std::size_t charstrings_at = header.size() + names.size() + top_index_size + strings.size() + globals.size();
+  const std::string charstring_index = index_of(parts.charstrings);
   const std::size_t private_at = charstrings_at + charstring_index.size();
-  const std::size_t fd_array_at = private_at + private_dict.size();
-  std::string fd_dict = fd_matrix + dict_int(static_cast<std::int32_t>(private_dict.size())) +
-                        dict_int(static_cast<std::int32_t>(private_at)) + "\x12"s;
-  const std::string fd_array = index_of({fd_dict});
-  const std::size_t fd_select_at = fd_array_at + fd_array.size();
-  std::string fd_select = "\x03"s;  // format 3: one range, glyphs from 0 in FD 0
+  const std::string fd_array = index_of({parts.fd_matrix + dict_int(static_cast<std::int32_t>(parts.private_dict.size())) +
+                                         dict_int(static_cast<std::int32_t>(private_at)) + "\x12"s});
+  std::string fd_select = "\x03"s;  // format 3: one range, every glyph in FD 0
   u16(fd_select, 1);
   u16(fd_select, 0);
   fd_select.push_back(0);
-  u16(fd_select, static_cast<unsigned>(charstrings.size()));
+  u16(fd_select, static_cast<unsigned>(parts.charstrings.size()));
+  const std::size_t fd_array_at = private_at + parts.private_dict.size();
+  const std::size_t fd_select_at = fd_array_at + fd_array.size();
+  const std::size_t tables_at = cid ? fd_select_at + fd_select.size() : fd_array_at;
+  const std::size_t charset_offset = tables_at;
+  const std::size_t encoding_offset = tables_at + parts.charset.size();
   std::string out = header + names +
-                    index_of({top_for(static_cast<std::uint32_t>(charstrings_at), static_cast<std::uint32_t>(private_at),
-                                       static_cast<std::uint32_t>(fd_array_at),
-                                       static_cast<std::uint32_t>(fd_select_at))}) +
-                    strings + globals + charstring_index + private_dict;
+                    index_of({top_for(charstrings_at, private_at, fd_array_at, fd_select_at, charset_offset,
+                                      encoding_offset)}) +
+                    strings + globals + charstring_index + parts.private_dict;
   if (cid) out += fd_array + fd_select;
-  return out;
+  return out + parts.charset + parts.encoding;
+}
+
+std::string cff_font(const std::vector<std::string>& charstrings, const std::string& private_dict,
+                     const std::string& top_extra, const std::string& fd_matrix = "") {
+  return cff_font(CffParts{charstrings, private_dict, top_extra, fd_matrix, {}, {}, {}});
 }
 
 // defaultWidthX 300, nominalWidthX 500.
@@ -280,6 +297,53 @@ TEST(Cff, BrokenIndexesAreRefused) {
   EXPECT_FALSE(cff_index(bytes("\xff\xff\x04\x00"s), 0));
   EXPECT_FALSE(cff_index(bytes("\x00\x02\x01\x01\x03\x02xx"s), 0));
   EXPECT_FALSE(is_cff_font(bytes("\x02\x00\x04\x04"s)));
+}
+
+TEST(Cff, GlyphTablesFromCharsetAndEncoding) {
+  // ISOAdobe charset and Standard encoding: glyph 1 is "space", code 32.
+  auto standard = ParsedCffProgram::parse(bytes(cff_font({"\x0e"s, "\x0e"s}, widths_private, "")));
+  ASSERT_TRUE(standard);
+  EXPECT_EQ(standard->glyph_names[1], "space");
+  EXPECT_EQ(standard->glyph_by_byte[32], 1);
+  EXPECT_FALSE(standard->glyph_by_byte[65]);
+
+  // Custom charset (format 0: A, then the string f_i) and a custom encoding
+  // (format 0 with codes 0x41, 0x42, plus a supplement mapping 0x61 to A).
+  CffParts parts{{"\x0e"s, "\x0e"s, "\x0e"s}, widths_private, "", "", {"f_i"}, {}, {}};
+  parts.charset = "\x00"s;
+  u16(parts.charset, 34);
+  u16(parts.charset, 391);
+  parts.encoding = "\x80\x02\x41\x42\x01\x61\x00\x22"s;
+  auto custom = ParsedCffProgram::parse(bytes(cff_font(parts)));
+  ASSERT_TRUE(custom);
+  EXPECT_EQ(custom->glyph_names[1], "A");
+  EXPECT_EQ(custom->glyph_names[2], "f_i");
+  EXPECT_EQ(custom->glyph_by_name.at("f_i"), 2);
+  EXPECT_EQ(custom->glyph_by_byte[0x41], 1);
+  EXPECT_EQ(custom->glyph_by_byte[0x42], 2);
+  EXPECT_EQ(custom->glyph_by_byte[0x61], 1);
+
+  // CID-keyed, charset format 2: glyphs 1 and 2 are CIDs 100 and 101.
+  const std::string identity = "\x8c\x8b\x8b\x8c\x8b\x8b\x0c\x07"s;
+  CffParts cid{{"\x0e"s, "\x0e"s, "\x0e"s}, widths_private, identity, identity, {}, {}, {}};
+  cid.charset = "\x02"s;
+  u16(cid.charset, 100);
+  u16(cid.charset, 1);
+  auto keyed = ParsedCffProgram::parse(bytes(cff_font(cid)));
+  ASSERT_TRUE(keyed);
+  EXPECT_EQ(keyed->glyph_by_cid.at(100), 1);
+  EXPECT_EQ(keyed->glyph_by_cid.at(101), 2);
+  EXPECT_TRUE(keyed->glyph_by_name.empty());
+}
+
+TEST(Cff, EvaluatedAdvancesAgreeWithTheCharstringWidths) {
+  const std::string font = cff_font({"\x0e"s, "\xbd\xef\x16\x0e"s, "\x8b\x0e"s}, widths_private, "");
+  auto reader = CffAdvanceReader::open(bytes(font));
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->glyph_count(), 3u);
+  for (std::uint32_t gid = 0; gid < 3; ++gid) EXPECT_EQ(reader->advance(gid), cff_cid_glyph_width(bytes(font), gid));
+  EXPECT_FALSE(reader->advance(3));
+  EXPECT_FALSE(CffAdvanceReader::open(bytes("\x00\x01\x00\x00"s)));
 }
 
 // ---------------------------------------------------------------- Type 1

@@ -3,10 +3,14 @@
 #include <cmath>
 #include <string>
 
+#include "vellox_validation/core/text.hpp"
+
 namespace vellox::font_programs {
 
 namespace {
 
+constexpr int op_charset = 15;
+constexpr int op_encoding = 16;
 constexpr int op_charstrings = 17;
 constexpr int op_private = 18;
 constexpr int op_default_width = 20;
@@ -284,6 +288,152 @@ std::optional<double> cff_cid_glyph_width(Bytes data, std::size_t gid) {
     }
   }
   return width * scale * 1000.0;
+}
+
+namespace {
+
+constexpr std::size_t max_cff_glyphs = 65536;
+
+std::optional<std::size_t> dict_offset(const CffDict& dict, int op, std::size_t fallback) {
+  auto entry = dict.find(op);
+  if (entry == dict.end() || entry->second.empty()) return fallback;
+  const double value = entry->second[0];
+  if (value < 0 || value > 4294967295.0) return std::nullopt;
+  return static_cast<std::size_t>(value);
+}
+
+// The charset value (string id, or CID) of every glyph; glyph 0 is .notdef.
+// Nothing for the Expert charsets (not used by embedded fonts in practice)
+// or an unreadable one.
+std::optional<std::vector<std::uint16_t>> read_charset(const CffFont& font) {
+  const std::size_t glyphs = font.glyph_count();
+  auto offset = dict_offset(font.top, op_charset, 0);
+  if (!offset) return std::nullopt;
+  std::vector<std::uint16_t> values;
+  values.reserve(glyphs);
+  values.push_back(0);
+  if (*offset == 0) {  // ISOAdobe: glyph i is string id i
+    for (std::size_t gid = 1; gid < glyphs && gid <= 228; ++gid) values.push_back(static_cast<std::uint16_t>(gid));
+    values.resize(glyphs, 0);
+    return values;
+  }
+  if (*offset <= 2) return std::nullopt;
+  auto format = read_be(font.data, *offset, 1);
+  if (!format) return std::nullopt;
+  std::size_t at = *offset + 1;
+  if (*format == 0) {
+    while (values.size() < glyphs) {
+      auto value = read_u16(font.data, at);
+      if (!value) return std::nullopt;
+      values.push_back(*value);
+      at += 2;
+    }
+    return values;
+  }
+  if (*format != 1 && *format != 2) return std::nullopt;
+  const std::size_t left_size = *format == 1 ? 1 : 2;
+  while (values.size() < glyphs) {
+    auto first = read_u16(font.data, at);
+    auto left = read_be(font.data, at + 2, left_size);
+    if (!first || !left) return std::nullopt;
+    at += 2 + left_size;
+    for (std::uint32_t i = 0; i <= *left && values.size() < glyphs; ++i) {
+      values.push_back(static_cast<std::uint16_t>(*first + i));
+    }
+  }
+  return values;
+}
+
+std::optional<std::string> string_of(const CffFont& font, std::uint16_t sid) {
+  if (sid < 391) return std::string(cff_standard_strings()[sid]);
+  const std::size_t index = sid - 391;
+  if (index >= font.strings.elements.size()) return std::nullopt;
+  Bytes element = font.strings.elements[index];
+  std::string name(reinterpret_cast<const char*>(element.data()), element.size());
+  if (!is_valid_utf8(name)) return std::nullopt;
+  return name;
+}
+
+}  // namespace
+
+std::optional<ParsedCffProgram> ParsedCffProgram::parse(Bytes data) {
+  auto font = CffFont::parse(data);
+  if (!font || font->glyph_count() > max_cff_glyphs) return std::nullopt;
+  ParsedCffProgram program;
+  const std::size_t glyphs = font->glyph_count();
+  program.glyph_names.resize(glyphs);
+  auto charset = read_charset(*font);
+  std::unordered_map<std::uint16_t, std::uint16_t> glyph_by_sid;
+  if (charset) {
+    for (std::size_t gid = 0; gid < glyphs; ++gid) {
+      const std::uint16_t value = (*charset)[gid];
+      if (font->cid_keyed) {
+        program.glyph_by_cid.emplace(value, static_cast<std::uint16_t>(gid));
+        continue;
+      }
+      glyph_by_sid.emplace(value, static_cast<std::uint16_t>(gid));
+      if (auto name = string_of(*font, value)) {
+        program.glyph_by_name.emplace(*name, static_cast<std::uint16_t>(gid));
+        program.glyph_names[gid] = std::move(name);
+      }
+    }
+  }
+  if (font->cid_keyed) return program;
+
+  auto through_charset = [&](std::uint16_t sid) -> std::optional<std::uint16_t> {
+    if (sid == 0) return std::nullopt;
+    auto found = glyph_by_sid.find(sid);
+    if (found == glyph_by_sid.end()) return std::nullopt;
+    return found->second;
+  };
+  auto offset = dict_offset(font->top, op_encoding, 0);
+  if (offset && *offset > 1) {
+    // A custom encoding: codes given for glyphs 1, 2, ... (format 0) or by
+    // ranges (format 1), then supplements code -> string id (high bit).
+    auto format = read_be(data, *offset, 1);
+    std::size_t at = *offset + 1;
+    if (format && (*format & 0x7F) <= 1) {
+      auto count = read_be(data, at, 1);
+      ++at;
+      std::size_t gid = 1;
+      if (count && (*format & 0x7F) == 0) {
+        for (std::uint32_t i = 0; i < *count; ++i, ++gid) {
+          auto code = read_be(data, at + i, 1);
+          if (!code) break;
+          if (gid < glyphs) program.glyph_by_byte[*code] = static_cast<std::uint16_t>(gid);
+        }
+        at += *count;
+      } else if (count) {
+        for (std::uint32_t i = 0; i < *count; ++i) {
+          auto first = read_be(data, at + 2 * i, 1);
+          auto left = read_be(data, at + 2 * i + 1, 1);
+          if (!first || !left) break;
+          for (std::uint32_t k = 0; k <= *left && *first + k < 256; ++k, ++gid) {
+            if (gid < glyphs) program.glyph_by_byte[*first + k] = static_cast<std::uint16_t>(gid);
+          }
+        }
+        at += 2 * static_cast<std::size_t>(*count);
+      }
+      if (*format & 0x80) {
+        auto supplements = read_be(data, at, 1);
+        for (std::uint32_t i = 0; supplements && i < *supplements; ++i) {
+          auto code = read_be(data, at + 1 + 3 * i, 1);
+          auto sid = read_u16(data, at + 2 + 3 * i);
+          if (!code || !sid) break;
+          if (auto gid_of = through_charset(*sid)) program.glyph_by_byte[*code] = *gid_of;
+        }
+      }
+    }
+  } else if (offset && *offset == 0) {
+    for (std::size_t code = 0; code < 256; ++code) {
+      program.glyph_by_byte[code] = through_charset(cff_standard_encoding()[code]);
+    }
+  }
+  // Codes the encoding leaves open fall back to the Standard encoding.
+  for (std::size_t code = 0; code < 256; ++code) {
+    if (!program.glyph_by_byte[code]) program.glyph_by_byte[code] = through_charset(cff_standard_encoding()[code]);
+  }
+  return program;
 }
 
 }  // namespace vellox::font_programs

@@ -4,9 +4,13 @@
 // CID-keyed fonts, and the advance widths written in Type 2 charstrings
 // (Technical Note #5177). Bytes in, facts out.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "vellox_validation/fonts/programs/bytes.hpp"
@@ -62,5 +66,23 @@ CharstringWidth cff_charstring_width(Bytes charstring);
 // space units: nominalWidthX + the charstring's width, or defaultWidthX,
 // scaled by the Top DICT FontMatrix times the font DICT's FontMatrix.
 std::optional<double> cff_cid_glyph_width(Bytes data, std::size_t gid);
+
+// The glyph tables of a CFF font: charset names (name-keyed fonts) or CIDs
+// (CID-keyed fonts), and the glyph each single-byte code selects through the
+// font's encoding.
+struct ParsedCffProgram {
+  std::vector<std::optional<std::string>> glyph_names;  // by glyph id
+  std::unordered_map<std::string, std::uint16_t> glyph_by_name;
+  std::array<std::optional<std::uint16_t>, 256> glyph_by_byte{};
+  std::unordered_map<std::uint16_t, std::uint16_t> glyph_by_cid;
+
+  // Nothing when the data is no CFF font or has more than 65,536 glyphs.
+  static std::optional<ParsedCffProgram> parse(Bytes data);
+};
+
+// String ids 0 to 390 name the standard strings.
+const std::array<std::string_view, 391>& cff_standard_strings();
+// The Standard encoding: code -> string id (0 for an unused code).
+const std::array<std::uint16_t, 256>& cff_standard_encoding();
 
 }  // namespace vellox::font_programs
