@@ -20,12 +20,13 @@ double seconds_since(Clock::time_point start) {
 }
 
 std::string big_sfnt(std::size_t size) {
-  std::string font("\x00\x01\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00", 12);
-  font += "glyf";
-  font += std::string("\x00\x00\x00\x00\x00\x00\x00\x1c", 8);
+  // One table ('glyf') filling the rest of the program.
+  std::string font;
+  font.reserve(size);
+  font.append("\x00\x01\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00glyf\x00\x00\x00\x00\x00\x00\x00\x1c", 24);
   const std::size_t length = size - 28;
   for (int shift = 24; shift >= 0; shift -= 8) font.push_back(static_cast<char>(length >> shift & 0xFF));
-  font += std::string(length, '\x5a');
+  font.append(length, '\x5a');
   return font;
 }
 
@@ -35,9 +36,11 @@ void shared_program() {
   const int fonts = 1000;
   const int program = 4 + fonts;
   for (int i = 0; i < fonts; ++i) {
-    builder.add("<< /Type /Font /Subtype /TrueType /BaseFont /T /FirstChar 0 /LastChar 0 /Widths [0] "
-                "/Encoding /WinAnsiEncoding /FontDescriptor << /Flags 32 /FontFile2 " +
-                std::to_string(program) + " 0 R >> >>");
+    std::string font = "<< /Type /Font /Subtype /TrueType /BaseFont /T /FirstChar 0 /LastChar 0 /Widths [0] "
+                       "/Encoding /WinAnsiEncoding /FontDescriptor << /Flags 32 /FontFile2 ";
+    font.append(std::to_string(program));
+    font.append(" 0 R >> >>");
+    builder.add(std::move(font));
   }
   builder.add_stream("", big_sfnt(5 << 20));
   const std::vector<std::uint8_t> bytes = builder.bytes();
@@ -51,7 +54,7 @@ void shared_program() {
     use.key = ResourceKey::indirect(id);
     use.object = *preparation->document.object(id);
     use.description = "font object";
-    use.shown_bytes = "A";
+    use.shown_bytes.push_back('A');
     content.fonts.push_back(std::move(use));
   }
   RunState state(limits);
@@ -101,9 +104,40 @@ void cmap_decoding() {
   std::printf("four large predefined CMaps built in %.3f s\n", seconds_since(start));
 }
 
+// The scan of a real file when the content selected no font: what every
+// run pays for the document-wide CMap check, against loading the file.
+void real_file(const char* path) {
+  using namespace vellox;
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return;
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buffer[1 << 16];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+  std::fclose(file);
+  SafetyLimits limits;
+  auto start = Clock::now();
+  auto preparation = prepare_for_validation_with_font_summary(bytes, limits);
+  const double load = seconds_since(start);
+  if (!preparation) return;
+  RunState state(limits);
+  InspectionContext context{*preparation, limits, ValidationProfile::PdfA2b, state};
+  ContentExecutionSummary content;
+  start = Clock::now();
+  auto summary = font_embedding::inspect(context, content, InspectionNeed::Required);
+  const double scan = seconds_since(start);
+  start = Clock::now();
+  (void)font_embedding::inspect(context, content, InspectionNeed::Required);
+  const double again = seconds_since(start);
+  std::printf("%s: preparation %.3f s, font scan without used fonts %.3f s (ratio %.3f; %.3f s when run again), "
+              "%zu objects\n",
+              path, load, scan, scan / load, again, preparation->document.xref_entries().size());
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) real_file(argv[i]);
+  if (argc > 1) return 0;
   shared_program();
   cmap_decoding();
   return 0;

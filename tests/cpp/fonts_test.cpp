@@ -285,11 +285,14 @@ TEST(FontCmaps, DocumentWideScanFindsUnusedOversizedCmaps) {
   FontFixture fixture;
   fixture.builder.add_stream("/Type /CMap /CMapName /Big", "1 begincidrange <0000> <FFFF> 100 endcidrange");
   fixture.builder.add_stream("/Type /CMap /CMapName /Small", "1 begincidchar <00> 1 endcidchar");
+  // The key spelt with a number-sign escape is still the key.
+  fixture.builder.add_stream("/Type /CMap /CMap#4Eame /Escaped", "1 begincidchar <00> 70000 endcidchar");
   for (InspectionNeed need : {InspectionNeed::Required, InspectionNeed::NotApplicable}) {
     auto result = fixture.run(need);
     ASSERT_TRUE(result.summary);
     EXPECT_EQ(descriptions(result.summary->oversized_cmap_cids),
-              std::vector<std::string>{"embedded CMap stream 4 0 contains a CID greater than 65,535"});
+              (std::vector<std::string>{"embedded CMap stream 4 0 contains a CID greater than 65,535",
+                                        "embedded CMap stream 6 0 contains a CID greater than 65,535"}));
   }
   SafetyLimits limits;
   limits.max_decoded_stream_size = 10;

@@ -62,6 +62,36 @@ bool is_subset_name(std::string_view name) {
 
 std::string_view as_text(Bytes bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 
+bool is_blank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0'; }
+
+// The position of the keyword "stream" that follows a `>>` in `text`.
+std::size_t stream_keyword(std::string_view text) {
+  for (std::size_t at = 0; (at = text.find("stream", at)) != std::string_view::npos; at += 6) {
+    std::size_t before = at;
+    while (before > 0 && is_blank(text[before - 1])) --before;
+    if (before >= 2 && text.substr(before - 2, 2) == ">>") return before;
+  }
+  return std::string_view::npos;
+}
+
+// Whether the object whose text is `text` (from its offset to the next
+// object's) can be a stream whose dictionary has the key /CMapName: its
+// dictionary (the text before `>> stream`) holds the key or a number sign
+// (which could spell the key with escapes). An object that reaches
+// "endobj" first is no stream; an object whose text shows neither is left
+// to the reader. Only a dictionary that hides ">> stream" inside a string
+// before the key could pass unseen. Looking at the bytes costs a fraction
+// of parsing every object of a large file.
+bool may_hold_cmap_name(std::string_view text) {
+  const std::size_t end = text.find("endobj");
+  const std::size_t keyword = stream_keyword(text.substr(0, end));
+  if (keyword != std::string_view::npos) {
+    const std::string_view dictionary = text.substr(0, keyword);
+    return dictionary.find("CMapName") != std::string_view::npos || dictionary.find('#') != std::string_view::npos;
+  }
+  return end == std::string_view::npos;
+}
+
 // ------------------------------------------------------------ the scanner
 
 class Scanner {
@@ -708,7 +738,22 @@ Result<void> Scanner::decode_rendered_cids() {
 // 6.3.x): no CID may exceed 65,535. Charged to the decode budget and
 // decoded through the run's cache like every other stream.
 Result<void> Scanner::scan_all_embedded_cmaps(std::vector<RuleFailure>& findings) {
+  const std::string_view file = as_text(document_->bytes());
+  // Each object's text runs to the next object's offset, so that looking
+  // at every object reads the file about once.
+  std::vector<std::uint64_t> starts;
   for (const reader::XrefEntry& entry : document_->xref_entries()) {
+    if (entry.type == reader::XrefEntry::Type::InUse) starts.push_back(entry.offset);
+  }
+  std::ranges::sort(starts);
+  for (const reader::XrefEntry& entry : document_->xref_entries()) {
+    // A stream is never stored in an object stream (ISO 32000-1 7.5.7).
+    if (entry.type != reader::XrefEntry::Type::InUse) continue;
+    if (entry.offset < file.size()) {
+      auto next = std::ranges::upper_bound(starts, entry.offset);
+      const std::uint64_t end = next == starts.end() ? file.size() : std::min<std::uint64_t>(*next, file.size());
+      if (!may_hold_cmap_name(file.substr(entry.offset, end - entry.offset))) continue;
+    }
     auto object = document_->transient_object(entry.id);
     if (!object || !object->is_stream()) continue;
     if (!object->stream_dictionary().get("CMapName")) continue;
