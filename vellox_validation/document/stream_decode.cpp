@@ -61,17 +61,17 @@ const DecodedStreamCache::Outcome& DecodedStreamCache::decoded(const reader::Obj
   auto id = stream.object_id();
   if (!id) {
     ++decode_count_;
-    scratch = decode_stream(stream, limits_.max_decoded_stream_size);
+    scratch = decode_stream(stream, max_stream_size_);
     return scratch;
   }
   auto found = streams_.find(*id);
   if (found != streams_.end()) return found->second;
   ++decode_count_;
-  return streams_.emplace(*id, decode_stream(stream, limits_.max_decoded_stream_size)).first->second;
+  return streams_.emplace(*id, decode_stream(stream, max_stream_size_)).first->second;
 }
 
 Result<void> DecodedStreamCache::charge(std::uint64_t bytes) {
-  const std::uint64_t bound = limits_.max_total_decoded_content_size;
+  const std::uint64_t bound = max_total_;
   if (charged_ > bound || bytes > bound - charged_) {
     return std::unexpected(PdfError::total_content_decode_limit(bound));
   }

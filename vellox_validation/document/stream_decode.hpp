@@ -35,7 +35,8 @@ class DecodedStreamCache {
  public:
   using Outcome = std::expected<std::vector<std::uint8_t>, reader::DecodeError>;
 
-  explicit DecodedStreamCache(const SafetyLimits& limits) : limits_(limits) {}
+  explicit DecodedStreamCache(const SafetyLimits& limits)
+      : max_stream_size_(limits.max_decoded_stream_size), max_total_(limits.max_total_decoded_content_size) {}
   DecodedStreamCache(const DecodedStreamCache&) = delete;
   DecodedStreamCache& operator=(const DecodedStreamCache&) = delete;
 
@@ -52,7 +53,8 @@ class DecodedStreamCache {
   std::size_t decode_count() const { return decode_count_; }
 
  private:
-  const SafetyLimits& limits_;
+  std::uint64_t max_stream_size_;
+  std::uint64_t max_total_;
   std::map<PdfObjectId, Outcome> streams_;
   std::uint64_t charged_ = 0;
   std::size_t decode_count_ = 0;

@@ -7,8 +7,10 @@
 #include <limits>
 
 #include "vellox_validation/core/format.hpp"
-#include "vellox_validation/metadata/values.hpp"
 #include "vellox_validation/core/text.hpp"
+#include "vellox_validation/metadata/namespaces.hpp"
+#include "vellox_validation/metadata/values.hpp"
+#include "vellox_validation/metadata/xmp_properties.hpp"
 
 namespace vellox::metadata {
 namespace {
@@ -138,11 +140,50 @@ std::int32_t clamped(std::int64_t value, std::int32_t low, std::int32_t high) {
 
 // ------------------------------------------------------------ identification
 
-// Prefixes are not checked yet: no findings.
-std::set<std::uint8_t> inspect_identification_prefixes(xml::Node /*root*/, std::string_view /*text*/) { return {}; }
+bool identification_property_has_wrong_prefix(xml::Node root, std::string_view /*text*/,
+                                              std::string_view namespace_uri, std::string_view name,
+                                              std::string_view expected_prefix) {
+  for (const XmpProperty& property : top_level_properties(root)) {
+    if (!property.has_name(namespace_uri, name)) continue;
+    // Only the first occurrence counts; one in the default namespace has no
+    // prefix to be wrong.
+    auto prefix = property.prefix();
+    return prefix && *prefix != expected_prefix;
+  }
+  return false;
+}
 
-std::set<std::uint8_t> inspect_pdfua_identification_prefixes(xml::Node /*root*/, std::string_view /*text*/) {
-  return {};
+// PDF/A and PDF/UA fix the prefixes "pdfaid" and "pdfuaid" for their
+// identification properties, although XML accepts any prefix bound to the
+// namespace.
+std::set<std::uint8_t> inspect_identification_prefixes(xml::Node root, std::string_view text) {
+  struct Test {
+    std::uint8_t number;
+    std::string_view name;
+  };
+  static constexpr Test tests[] = {{4, "part"}, {5, "conformance"}, {6, "amd"}, {7, "corr"}};
+  std::set<std::uint8_t> failed;
+  for (const Test& test : tests) {
+    if (identification_property_has_wrong_prefix(root, text, ns::pdfaid, test.name, "pdfaid")) {
+      failed.insert(test.number);
+    }
+  }
+  return failed;
+}
+
+std::set<std::uint8_t> inspect_pdfua_identification_prefixes(xml::Node root, std::string_view text) {
+  struct Test {
+    std::uint8_t number;
+    std::string_view name;
+  };
+  static constexpr Test tests[] = {{3, "part"}, {4, "amd"}, {5, "corr"}};
+  std::set<std::uint8_t> failed;
+  for (const Test& test : tests) {
+    if (identification_property_has_wrong_prefix(root, text, ns::pdfuaid, test.name, "pdfuaid")) {
+      failed.insert(test.number);
+    }
+  }
+  return failed;
 }
 
 // ------------------------------------------------------------ dates

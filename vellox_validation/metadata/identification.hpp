@@ -16,6 +16,13 @@
 
 namespace vellox::metadata {
 
+// Whether the first top-level property (namespace_uri, name) is written with
+// a prefix other than `expected_prefix`. A missing property, or one written
+// without a prefix, is not wrong.
+bool identification_property_has_wrong_prefix(xml::Node root, std::string_view text,
+                                              std::string_view namespace_uri, std::string_view name,
+                                              std::string_view expected_prefix);
+
 // Tests 4 to 7: pdfaid:part, conformance, amd, corr with a prefix other than
 // "pdfaid".
 std::set<std::uint8_t> inspect_identification_prefixes(xml::Node root, std::string_view text);
