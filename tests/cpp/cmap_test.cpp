@@ -208,5 +208,39 @@ TEST(PredefinedCmaps, CompiledTablesMatchTheResources) {
   EXPECT_EQ(compared, 117u);
 }
 
+TEST(CmapRobustness, DamagedProgramsParseAndDecodeWithinBounds) {
+  const std::string seed =
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> def /UniJIS-UCS2-H usecmap\n"
+      "2 begincodespacerange <00> <80> <8140> <9FFC> endcodespacerange\n"
+      "2 begincidrange <20> <7E> 1 <8140> <817E> 633 endcidrange\n"
+      "1 begincidchar <8180> 700 endcidchar 1 beginnotdefrange <00> <1F> 1 endnotdefrange\n";
+  std::uint32_t state = 99;
+  auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  PredefinedCmapLibrary library;
+  for (int round = 0; round < 2000; ++round) {
+    std::string program = seed;
+    for (int e = 0; e < 3; ++e) {
+      const std::size_t at = next() % program.size();
+      if (next() % 2 == 0) {
+        program[at] = "<>[]0 9AF/%\n"[next() % 12];
+      } else {
+        program.erase(at, next() % 8);
+      }
+    }
+    auto parsed = parse_cmap_with_bases(program, library);
+    (void)cmap_maximal_cid(program);
+    (void)cmap_content_wmode(program);
+    (void)cmap_bytes_system_info(program);
+    if (!parsed) continue;
+    const CmapDecoder decoder = CmapDecoder::parsed(std::make_shared<const ParsedCmap>(std::move(*parsed)));
+    const auto* shown = reinterpret_cast<const std::uint8_t*>(program.data());
+    (void)decoder.decode({shown, std::min<std::size_t>(program.size(), 40)});
+    (void)decoder.codes({shown, std::min<std::size_t>(program.size(), 40)});
+  }
+}
+
 }  // namespace
 }  // namespace vellox::font_embedding

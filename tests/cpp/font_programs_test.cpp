@@ -101,7 +101,8 @@ TEST(Sfnt, CmapSubtablesAndLookups) {
 }
 
 TEST(Sfnt, OnlyASymbolTableMapsNothingThroughUnicode) {
-  auto view = RawTrueType::parse(bytes(sfnt({{"cmap", cmap_table({{3, 0, format_4(0xF020, 0xF0FF, 0)}})}})));
+  const std::string font = sfnt({{"cmap", cmap_table({{3, 0, format_4(0xF020, 0xF0FF, 0)}})}});
+  auto view = RawTrueType::parse(bytes(font));
   ASSERT_TRUE(view);
   EXPECT_FALSE(view->unicode_glyph_index(0x41));
   EXPECT_FALSE(view->unicode_glyph_index(0xF041));
@@ -118,7 +119,8 @@ TEST(Sfnt, GlyphCountAndAdvances) {
   std::string head(54, '\0');
   head[18] = 0x03;
   head[19] = static_cast<char>(0xE8);  // 1000 units per em
-  auto view = RawTrueType::parse(bytes(sfnt({{"head", head}, {"hhea", hhea}, {"hmtx", hmtx}, {"maxp", maxp}})));
+  const std::string font = sfnt({{"head", head}, {"hhea", hhea}, {"hmtx", hmtx}, {"maxp", maxp}});
+  auto view = RawTrueType::parse(bytes(font));
   ASSERT_TRUE(view);
   EXPECT_EQ(view->glyph_count(), 3u);
   EXPECT_EQ(view->units_per_em(), 1000);
@@ -139,7 +141,8 @@ TEST(Sfnt, TruncatedAndLyingDataGiveNoFacts) {
   u16(lying, 0);
   u16(lying, 1000);
   lying += std::string(16, '\0');
-  auto view = RawTrueType::parse(bytes(sfnt({{"cmap", lying}})));
+  const std::string lying_font = sfnt({{"cmap", lying}});
+  auto view = RawTrueType::parse(bytes(lying_font));
   ASSERT_TRUE(view);
   EXPECT_FALSE(view->cmap_summary());
   EXPECT_FALSE(is_sfnt_font(bytes("\x00\x01\x00\x00\x00\x09"s)));
@@ -438,6 +441,57 @@ TEST(Type1, BrokenProgramsGiveNoFacts) {
   EXPECT_FALSE(parse_ascii_integer("99999999999999999999"));
   EXPECT_FALSE(parse_ascii_integer("4x"));
   EXPECT_EQ(type1_pfb_payload(bytes("\x80\x01\x05\x00\x00\x00" "abc"s)).size(), 0u);  // segment past the end
+}
+
+// Every parser takes damaged copies of well-formed programs (bytes
+// overwritten, cut, duplicated) and answers without reading past the data.
+TEST(FontProgramsRobustness, DamagedProgramsNeverReadPastTheData) {
+  std::vector<std::string> seeds = {
+      sfnt({{"cmap", cmap_table({{3, 1, format_4(0x41, 0x5A, 0)}, {3, 10, format_12({{0x10000, 0x10010, 5}})}})},
+            {"maxp", "\x00\x01\x00\x00\x00\x09"s}}),
+      cff_font({"\x0e"s, "\xbd\xef\x16"s}, widths_private, ""),
+      cff_font({"\x0e"s, "\xbd\xef\x16"s}, widths_private, "\x8c\x8b\x8b\x8c\x8b\x8b\x0c\x07"s,
+               "\x8c\x8b\x8b\x8c\x8b\x8b\x0c\x07"s),
+      type1_clear + encrypt("abcd" + type1_private("RD", "ND"), 55665),
+  };
+  std::uint32_t state = 12345;
+  auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string data = seeds[static_cast<std::size_t>(round) % seeds.size()];
+    const int edits = 1 + static_cast<int>(next() % 4);
+    for (int e = 0; e < edits && !data.empty(); ++e) {
+      const std::size_t at = next() % data.size();
+      switch (next() % 3) {
+        case 0:
+          data[at] = static_cast<char>(next());
+          break;
+        case 1:
+          data.resize(at);
+          break;
+        default:
+          data.insert(at, data.substr(at, next() % 16));
+          break;
+      }
+    }
+    const Bytes input = bytes(data);
+    if (auto view = RawTrueType::parse(input)) {
+      (void)view->cmap_summary();
+      (void)view->unicode_glyph_index(0x41);
+      (void)view->glyph_hor_advance(1);
+      for (const CmapSubtable& subtable : view->cmap_subtables()) {
+        if (subtable.data) (void)cmap_glyph_index(*subtable.data, 0x10005);
+      }
+    }
+    if (auto font = CffFont::parse(input)) {
+      for (std::size_t gid = 0; gid < 3; ++gid) (void)cff_cid_glyph_width(input, gid);
+      (void)ParsedCffProgram::parse(input);
+    }
+    (void)Type1Program::parse(input);
+    (void)is_type1_font(input);
+  }
 }
 
 }  // namespace
