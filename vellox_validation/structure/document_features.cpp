@@ -1,15 +1,16 @@
 #include "vellox_validation/structure/document_features.hpp"
 
 #include "vellox_validation/core/findings.hpp"
+#include "vellox_validation/structure/structure_tree.hpp"
 
 namespace vellox {
 
 namespace document_features {
 
 Result<DocumentFeatureSummary> inspect(const InspectionContext& context, FeatureDemand demand) {
-  (void)context;
-  (void)demand;
-  return DocumentFeatureSummary{};
+  DocumentFeatureSummary summary;
+  if (auto structure = inspect_structure(context, demand, summary); !structure) return std::unexpected(structure.error());
+  return summary;
 }
 
 

@@ -53,6 +53,10 @@ struct FeatureDemand {
     return FeatureDemand{bits};
   }
   constexpr bool contains(std::uint16_t bit) const { return (bits & bit) != 0; }
+  // The table findings feed PDF/UA-1 rules only, so the grid checks (and
+  // their limit errors) run only with the element rules of PDF/UA-1, the one
+  // mask that carries the PDF/UA-1 language bit with them.
+  constexpr bool reads_table_rules() const { return contains(structure_elements) && contains(language_pdfua1); }
   friend constexpr bool operator==(FeatureDemand, FeatureDemand) = default;
 };
 
