@@ -36,6 +36,8 @@ struct FontStreamCache {
   };
   std::map<PdfObjectId, std::unique_ptr<Entry>> entries;
   std::map<PdfObjectId, std::optional<bool>> valid_programs[3];  // FontFile, FontFile2, FontFile3
+  // The `cmap` table summary of each TrueType program, parsed once.
+  std::map<PdfObjectId, std::optional<font_programs::CmapTableSummary>> truetype_cmaps;
   std::uint64_t total = 0;
   bool total_started = false;
   PredefinedCmapLibrary predefined;
@@ -478,9 +480,16 @@ Result<void> Scanner::inspect_truetype_font(const reader::Object& font, const st
     auto stream = stream_of(**descriptor, "FontFile2");
     if (!stream) return std::unexpected(stream.error());
     if (*stream) {
-      auto bytes = font_stream(**stream);
-      if (!bytes) return std::unexpected(bytes.error());
-      if (auto view = font_programs::RawTrueType::parse(*bytes)) cmap = view->cmap_summary();
+      const auto program_id = (*stream)->object_id();
+      auto cached = program_id ? cache_.truetype_cmaps.find(*program_id) : cache_.truetype_cmaps.end();
+      if (cached != cache_.truetype_cmaps.end()) {
+        cmap = cached->second;
+      } else {
+        auto bytes = font_stream(**stream);
+        if (!bytes) return std::unexpected(bytes.error());
+        if (auto view = font_programs::RawTrueType::parse(*bytes)) cmap = view->cmap_summary();
+        if (program_id) cache_.truetype_cmaps.emplace(*program_id, cmap);
+      }
     }
   }
   // The Differences of a non-symbolic TrueType font are usable when the
