@@ -7,6 +7,11 @@ void fill(std::vector<RuleFailure>& list, std::string_view name) {
   list.assign(1, finding(std::string(name), PdfObjectId{7, 0}));
 }
 
+void fill(FindingTally& tally, std::string_view name) {
+  tally = FindingTally{};
+  tally.add(std::string(name), PdfObjectId{7, 0});
+}
+
 }  // namespace
 
 RuleFailure finding(std::string description, std::optional<PdfObjectId> object_id) {

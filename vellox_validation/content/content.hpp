@@ -100,28 +100,32 @@ struct ContentExecutionSummary {
   std::vector<content_support::SelectedColorSpace> selected_color_spaces;
   std::vector<content_support::ExtGStateUse> extgstates;
   std::vector<content_support::FontUse> fonts;
+  // At most one finding per stream execution: the first `q` that reaches
+  // the depth.
   std::vector<RuleFailure> excessive_graphics_state_nesting;
-  // Implementation limits inside content streams.
-  std::vector<RuleFailure> out_of_range_integers;
-  std::vector<RuleFailure> out_of_range_reals;
-  std::vector<RuleFailure> underflow_reals_pdfa_2;
-  std::vector<RuleFailure> overlong_names;
-  std::vector<RuleFailure> overlong_strings;
-  std::vector<RuleFailure> overlong_strings_pdfa_2;
+  // Implementation limits inside content streams. These and the PDF/UA
+  // tagging and language lists can be fed by every operator, so they are
+  // kept as tallies.
+  FindingTally out_of_range_integers;
+  FindingTally out_of_range_reals;
+  FindingTally underflow_reals_pdfa_2;
+  FindingTally overlong_names;
+  FindingTally overlong_strings;
+  FindingTally overlong_strings_pdfa_2;
   // Invalid /Lang in marked-content property lists, by the three checks of
   // the language-tag room.
   std::vector<RuleFailure> language_failures;
   std::vector<RuleFailure> language_failures_pdfa23;
   std::vector<RuleFailure> language_failures_pdfua1;
-  std::vector<RuleFailure> text_language_failures;
-  std::vector<RuleFailure> span_actual_text_language_failures;
-  std::vector<RuleFailure> span_alt_text_language_failures;
-  std::vector<RuleFailure> span_expansion_text_language_failures;
-  std::vector<RuleFailure> artifacts_inside_tagged_content;
-  std::vector<RuleFailure> tagged_content_inside_artifacts;
-  std::vector<RuleFailure> untagged_content;
+  FindingTally text_language_failures;
+  FindingTally span_actual_text_language_failures;
+  FindingTally span_alt_text_language_failures;
+  FindingTally span_expansion_text_language_failures;
+  FindingTally artifacts_inside_tagged_content;
+  FindingTally tagged_content_inside_artifacts;
+  FindingTally untagged_content;
   std::vector<RuleFailure> inherited_resources;
-  std::vector<RuleFailure> icc_cmyk_overprint;
+  FindingTally icc_cmyk_overprint;
   // The context of the first inline image with that property.
   std::optional<std::string> inline_image_lzw_context;
   std::optional<std::string> inline_image_invalid_filter_context;
@@ -145,7 +149,16 @@ struct ContentExecutionSummary {
 
 namespace content_support {
 
-Result<ContentExecutionSummary> inspect(const InspectionContext& context);
+// (page, MCID) pairs whose structure element provides a language.
+using TaggedTextLanguage = std::set<std::pair<PdfObjectId, std::int64_t>>;
+
+// Executes every page's content, with the forms, patterns, Type 3 glyph
+// procedures and annotation appearances it reaches. Errors: the decode
+// limits, the form-invocation limit, the reference depth (nesting of
+// /Contents arrays, `q`, marked content and the execution stack of forms,
+// patterns, glyphs and images) and object-resolution errors.
+Result<ContentExecutionSummary> inspect(const InspectionContext& context,
+                                        const TaggedTextLanguage& tagged_text_language);
 
 }  // namespace content_support
 

@@ -66,6 +66,27 @@ void aggregate_failures_with_location(std::span<const RuleFailure> findings, std
                                  findings.size());
 }
 
+void FindingTally::add(std::string_view description, std::optional<PdfObjectId> object_id) {
+  if (count_ == 0) {
+    first_ = RuleFailure{std::string(description), object_id};
+  } else if (uniform_ && (object_id != first_.object_id || description != first_.description)) {
+    uniform_ = false;
+  }
+  count_ = saturating_add(count_, 1);
+}
+
+void aggregate_tally_with_location(const FindingTally& findings, std::string_view rule_id,
+                                   std::optional<std::string_view> location, ValidationFailures& failures) {
+  if (findings.empty()) return;
+  const RuleFailure& first = findings.first();
+  std::string message = first.description;
+  if (location && !first.object_id) message = std::string(*location) + ": " + message;
+  failures.push_with_check_count(
+      failure(rule_id, std::move(message), findings.uniform() ? first.object_id : std::nullopt,
+              FailureCategory::Conformance),
+      findings.size());
+}
+
 void aggregate_object_failures(std::span<const PdfObjectId> objects, std::string_view rule_id,
                                std::string_view message, ValidationFailures& failures) {
   if (objects.empty()) return;

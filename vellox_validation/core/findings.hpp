@@ -2,8 +2,10 @@
 // Findings and reported failures, and the one copy of every helper that joins
 // a rule's findings into the failure it reports.
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -81,6 +83,45 @@ void aggregate_failures_with_location(std::span<const RuleFailure> findings, std
 // the object identifier is kept when the list names a single object.
 void aggregate_object_failures(std::span<const PdfObjectId> objects, std::string_view rule_id,
                                std::string_view message, ValidationFailures& failures);
+
+// A finding list that every operator of a content stream may feed, kept
+// compact: the first finding, how many there were, and whether all of them
+// equal the first. It joins into the same failure as the full list.
+class FindingTally {
+ public:
+  FindingTally() = default;
+  FindingTally(std::initializer_list<RuleFailure> findings) {
+    for (const RuleFailure& finding : findings) add(finding);
+  }
+  void add(std::string_view description, std::optional<PdfObjectId> object_id);
+  void add(const RuleFailure& finding) { add(finding.description, finding.object_id); }
+  bool empty() const { return count_ == 0; }
+  std::size_t size() const { return count_; }
+  // Only when not empty.
+  const RuleFailure& first() const { return first_; }
+  bool uniform() const { return uniform_; }
+
+  friend bool operator==(const FindingTally&, const FindingTally&) = default;
+
+ private:
+  RuleFailure first_;
+  std::size_t count_ = 0;
+  bool uniform_ = true;
+};
+
+// As aggregate_failures and aggregate_failures_with_location of the full
+// list. (Templates, so that a braced empty list still means a span.)
+void aggregate_tally_with_location(const FindingTally& findings, std::string_view rule_id,
+                                   std::optional<std::string_view> location, ValidationFailures& failures);
+template <std::same_as<FindingTally> Tally>
+void aggregate_failures(const Tally& findings, std::string_view rule_id, ValidationFailures& failures) {
+  aggregate_tally_with_location(findings, rule_id, std::nullopt, failures);
+}
+template <std::same_as<FindingTally> Tally>
+void aggregate_failures_with_location(const Tally& findings, std::string_view rule_id,
+                                      std::optional<std::string_view> location, ValidationFailures& failures) {
+  aggregate_tally_with_location(findings, rule_id, location, failures);
+}
 
 // The lists one after the other, as one finding list.
 template <class... Lists>

@@ -35,7 +35,10 @@ std::optional<PdfObjectId> ResourceKey::object_id() const {
 std::strong_ordering operator<=>(const ResourceKey& a, const ResourceKey& b) {
   if (a.value_.index() != b.value_.index()) return a.value_.index() <=> b.value_.index();
   if (a.is_indirect()) return std::get<PdfObjectId>(a.value_) <=> std::get<PdfObjectId>(b.value_);
-  return std::get<std::string>(a.value_).compare(std::get<std::string>(b.value_)) <=> 0;
+  const auto& left = std::get<ResourceKey::DirectName>(a.value_);
+  const auto& right = std::get<ResourceKey::DirectName>(b.value_);
+  if (int order = left.name.compare(right.name); order != 0) return order <=> 0;
+  return left.owner.compare(right.owner) <=> 0;
 }
 
 Result<reader::Object> resolve(const reader::Document* document, const reader::Object& object,

@@ -34,25 +34,41 @@ class Visited {
   std::optional<std::vector<PdfObjectId>> spilled_;
 };
 
-// Identity of a resource dictionary entry: the referenced object, or the
-// resource name for a direct value. Every Indirect key orders before every
-// Direct key.
+// Identity of a resource dictionary entry: the referenced object, or, for a
+// direct value, the resource name together with the resource dictionary that
+// holds it (`owner`, a text naming that dictionary), so that two different
+// direct /F1 of two pages stay two resources. Every Indirect key orders
+// before every Direct key.
 class ResourceKey {
  public:
   static ResourceKey indirect(PdfObjectId id) { return ResourceKey(id); }
-  static ResourceKey direct(std::string name) { return ResourceKey(std::move(name)); }
+  static ResourceKey direct(std::string name, std::string owner = {}) {
+    return ResourceKey(DirectName{std::move(name), std::move(owner)});
+  }
 
   std::optional<PdfObjectId> object_id() const;
   bool is_indirect() const { return value_.index() == 0; }
-  const std::string* direct_name() const { return std::get_if<std::string>(&value_); }
+  const std::string* direct_name() const {
+    const auto* direct = std::get_if<DirectName>(&value_);
+    return direct ? &direct->name : nullptr;
+  }
+  const std::string* direct_owner() const {
+    const auto* direct = std::get_if<DirectName>(&value_);
+    return direct ? &direct->owner : nullptr;
+  }
 
   friend std::strong_ordering operator<=>(const ResourceKey& a, const ResourceKey& b);
   friend bool operator==(const ResourceKey& a, const ResourceKey& b) = default;
 
  private:
+  struct DirectName {
+    std::string name;
+    std::string owner;
+    friend bool operator==(const DirectName&, const DirectName&) = default;
+  };
   explicit ResourceKey(PdfObjectId id) : value_(id) {}
-  explicit ResourceKey(std::string name) : value_(std::move(name)) {}
-  std::variant<PdfObjectId, std::string> value_;
+  explicit ResourceKey(DirectName name) : value_(std::move(name)) {}
+  std::variant<PdfObjectId, DirectName> value_;
 };
 
 // The document is optional: without one, a direct object resolves to itself

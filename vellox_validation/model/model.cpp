@@ -312,38 +312,57 @@ Result<std::pair<ValidationPreparation, syntax::SyntaxSummary>> ValidationPrepar
 
 Result<void> ValidationPreparation::check_content_limits(const SafetyLimits& limits) const {
   if (!pages) return {};
-  std::set<PdfObjectId> decoded;
+  // Each stream is decoded once; its size is charged for every page that
+  // shows it, as executing the pages would.
+  std::map<PdfObjectId, std::uint64_t> decoded_sizes;
   std::uint64_t total = 0;
   auto check_stream = [&](const reader::Object& stream) -> Result<void> {
-    if (auto id = stream.object_id()) {
-      if (!decoded.insert(*id).second) return {};
-    }
-    auto data = stream.decode(limits.max_decoded_stream_size, reader::DecodeLevel::Specialized);
-    if (!data) {
-      if (data.error().limit_exceeded) {
-        return std::unexpected(PdfError::content_decode_limit(limits.max_decoded_stream_size));
+    auto id = stream.object_id();
+    std::uint64_t size = 0;
+    if (auto known = id ? decoded_sizes.find(*id) : decoded_sizes.end(); known != decoded_sizes.end()) {
+      size = known->second;
+    } else {
+      auto data = decode_stream(stream, limits.max_decoded_stream_size);
+      if (!data) {
+        if (data.error().limit_exceeded) {
+          return std::unexpected(PdfError::content_decode_limit(limits.max_decoded_stream_size));
+        }
+        // Corrupt data is a finding for the inspectors, not a limit.
+      } else {
+        size = data->size();
       }
-      return {};  // corrupt data is a finding for the inspectors, not a limit
+      if (id) decoded_sizes.emplace(*id, size);
     }
-    if (data->data.size() > limits.max_total_decoded_content_size - std::min(total, limits.max_total_decoded_content_size)) {
-      return std::unexpected(PdfError::total_content_decode_limit(limits.max_total_decoded_content_size));
-    }
-    total += data->data.size();
+    const std::uint64_t bound = limits.max_total_decoded_content_size;
+    if (total > bound || size > bound - total) return std::unexpected(PdfError::total_content_decode_limit(bound));
+    total += size;
     return {};
   };
+  // Page dictionaries and /Contents arrays are read afresh, not kept.
+  auto transient = [&](const reader::Object& value) -> Result<std::optional<reader::Object>> {
+    reader::Object current = value;
+    for (std::uint64_t round = 0; current.is_reference(); ++round) {
+      if (round >= limits.max_reference_depth) return std::unexpected(PdfError::reference_depth(limits.max_reference_depth));
+      auto found = document.transient_object(current.reference_id());
+      if (!found) return std::optional<reader::Object>();
+      current = std::move(*found);
+    }
+    return std::optional<reader::Object>(std::move(current));
+  };
   for (const PageEntry& page : *pages) {
-    auto dictionary = page.resolve(document);
+    auto id = page.object_id();
+    auto dictionary = id ? document.transient_object(*id) : page.resolve(document);
     if (!dictionary || !dictionary->is_dictionary()) continue;
     auto contents = dictionary->get("Contents");
     if (!contents) continue;
-    auto resolved = resolve_optional(&document, *contents, limits.max_reference_depth);
+    auto resolved = transient(*contents);
     if (!resolved) return std::unexpected(resolved.error());
     if (!resolved->has_value()) continue;
     if ((*resolved)->is_stream()) {
       if (auto r = check_stream(**resolved); !r) return r;
     } else if ((*resolved)->is_array()) {
       for (std::size_t i = 0; i < (*resolved)->array_size(); ++i) {
-        auto element = resolve_optional(&document, (*resolved)->array_item(i), limits.max_reference_depth);
+        auto element = transient((*resolved)->array_item(i));
         if (!element) return std::unexpected(element.error());
         if (element->has_value() && (*element)->is_stream()) {
           if (auto r = check_stream(**element); !r) return r;

@@ -137,6 +137,14 @@ Object& Object::operator=(Object&& other) noexcept {
 }
 Object::~Object() { H(*this).~QPDFObjectHandle(); }
 
+Object Object::make_name(std::string_view name) {
+  std::string written;
+  written.reserve(name.size() + 1);
+  written.push_back('/');
+  written.append(name);
+  return ObjectAccess::make(QPDFObjectHandle::newName(written), false);
+}
+
 ObjectKind Object::kind() const {
   try {
     auto& h = H(*this);

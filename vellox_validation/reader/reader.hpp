@@ -84,6 +84,10 @@ class Object {
   Object& operator=(Object&& other) noexcept;
   ~Object();
 
+  // A name object of no document, for values written inside content
+  // streams (a colour space named by an operator). `name` without slash.
+  static Object make_name(std::string_view name);
+
   ObjectKind kind() const;
   bool is_null() const { return kind() == ObjectKind::Null; }
   bool is_boolean() const { return kind() == ObjectKind::Boolean; }

@@ -132,7 +132,10 @@ std::expected<InspectionSummary, ValidationError> into_inspections_with_syntax_s
   }
   if (auto done = after(InspectionStage::DocumentFeatures)) return std::move(*done);
 
-  if (auto e = store(content_support::inspect(context), summary.content)) return std::unexpected(*e);
+  if (auto e = store(content_support::inspect(context, summary.document_features.tagged_text_language),
+                     summary.content)) {
+    return std::unexpected(*e);
+  }
   plan = plan.after_content_discovery(summary.content, summary.document_features);
   if (plan.forms == InspectionNeed::Unknown) {
     plan.forms = InspectionPlan::after_fact(catalog_has_any(preparation, {"AcroForm"}));

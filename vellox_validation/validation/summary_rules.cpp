@@ -87,7 +87,7 @@ void validate_object_limits(ValidationProfile profile, const ObjectLimitsSummary
     if (!syntax_underflows.empty() || !content_underflows.empty()) {
       std::optional<PdfObjectId> id =
           !syntax_underflows.empty() ? std::optional<PdfObjectId>(syntax_underflows.front())
-                                     : content_underflows.front().object_id;
+                                     : content_underflows.first().object_id;
       failures.push_with_check_count(
           failure(real_minimum_rule, "a real number is nonzero but closer to zero than the PDF/A-2/3 minimum", id,
                   FailureCategory::Conformance),
