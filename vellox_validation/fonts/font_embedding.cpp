@@ -10,14 +10,6 @@ namespace vellox {
 
 namespace font_embedding {
 
-Result<FontEmbeddingSummary> inspect(const InspectionContext& context, const ContentExecutionSummary& content,
-                                     InspectionNeed font_details) {
-  (void)context;
-  (void)content;
-  (void)font_details;
-  return FontEmbeddingSummary{};
-}
-
 void sort_findings(std::vector<RuleFailure>& findings) {
   std::stable_sort(findings.begin(), findings.end(), [](const RuleFailure& a, const RuleFailure& b) {
     if (a.object_id != b.object_id) return a.object_id < b.object_id;  // absent orders first
