@@ -80,7 +80,7 @@ std::string build_pdf(std::size_t target_bytes, std::size_t& content_bytes) {
   std::size_t xref = out.size();
   out += "xref\n0 " + std::to_string(offsets.size()) + "\n0000000000 65535 f \n";
   for (std::size_t i = 1; i < offsets.size(); ++i) {
-    char entry[24];
+    char entry[32];
     if (offsets[i] == 0) {
       std::snprintf(entry, sizeof entry, "0000000000 65535 f \n");
     } else {
