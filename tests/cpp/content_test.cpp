@@ -104,6 +104,8 @@ struct Fixture {
   std::string resources = "<< >>";
   std::string content;
   std::string page_extra;
+  // The page's /Contents entry, when not its own single stream.
+  std::string contents;
   std::vector<std::string> objects;
   int pages = 1;
 
@@ -115,7 +117,7 @@ struct Fixture {
     b.add("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
     for (int i = 0; i < pages; ++i) {
       b.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Resources " + resources + " /Contents " +
-            std::to_string(4 + 2 * i) + " 0 R " + page_extra + " >>");
+            (contents.empty() ? std::to_string(4 + 2 * i) + " 0 R " : contents + " ") + page_extra + " >>");
       b.add_stream("", content);
     }
     for (const std::string& object : objects) b.add(object);
@@ -358,6 +360,24 @@ TEST(ContentExecution, PdfUaTaggingAndLanguage) {
   auto pdfa = execute(f, ValidationProfile::PdfA1b);
   EXPECT_TRUE(ok(pdfa).untagged_content.empty());
   EXPECT_TRUE(ok(pdfa).text_language_failures.empty());
+}
+
+// A /Contents array is one stream: a split inside a TJ array and inside a
+// marked-content sequence leaves the text tagged.
+TEST(ContentExecution, ContentsArrayIsOneStream) {
+  Fixture f;
+  f.resources = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+  f.content = "/P <</MCID 0>> BDC BT /F1 9 Tf [(a)";
+  f.contents = "[4 0 R 5 0 R]";
+  f.objects = {stream("", "] TJ (b) Tj ET EMC")};
+  content_support::TaggedTextLanguage tagged{{PdfObjectId{3, 0}, 0}};
+  auto run = execute(f, ValidationProfile::PdfUa1, SafetyLimits(), tagged);
+  const auto& s = ok(run);
+  EXPECT_TRUE(s.untagged_content.empty());
+  EXPECT_TRUE(s.text_language_failures.empty());
+  ASSERT_EQ(s.fonts.size(), 1u);
+  EXPECT_EQ(s.fonts[0].shown_bytes, "ab");
+  for (const auto& text_run : s.fonts[0].text_runs) EXPECT_EQ(text_run.marked_content_id, 0);
 }
 
 TEST(ContentExecution, MarkedContentNestingIsBounded) {

@@ -502,11 +502,33 @@ Result<void> Executor::execute_contents(const reader::Object& contents, const Re
   if (!*value) return {};
   if ((*value)->is_stream()) return execute_stream(**value, rc, state, marked, context);
   if (!(*value)->is_array()) return {};
+  // The streams of a /Contents array are one content stream split at
+  // arbitrary points between tokens, even inside an array operand or a
+  // marked-content sequence (ISO 32000-1 7.8.2): they are joined, with white
+  // space between them, and executed once. Findings name the stream only
+  // when the array holds a single one.
+  std::string joined;
+  std::optional<PdfObjectId> only_stream;
+  std::size_t streams = 0;
   const std::size_t count = (*value)->array_size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (auto r = execute_contents((*value)->array_item(i), rc, state, marked, context, depth + 1); !r) return r;
+    auto element = resolved_transient((*value)->array_item(i));
+    if (!element) return std::unexpected(element.error());
+    if (!*element || !(*element)->is_stream()) continue;
+    auto decoded = decode_stream(**element, limits_.max_decoded_stream_size);
+    if (!decoded) {
+      if (decoded.error().limit_exceeded) {
+        return std::unexpected(PdfError::content_decode_limit(limits_.max_decoded_stream_size));
+      }
+      continue;  // corrupt data: that piece contributes nothing
+    }
+    if (auto charged = context_.run.streams.charge(decoded->size()); !charged) return charged;
+    joined.append(reinterpret_cast<const char*>(decoded->data()), decoded->size());
+    joined.push_back('\n');
+    only_stream = ++streams == 1 ? (*element)->object_id() : std::nullopt;
   }
-  return {};
+  if (streams == 0) return {};
+  return execute_bytes(joined, only_stream, rc, state, marked, context);
 }
 
 Result<void> Executor::execute_stream(const reader::Object& stream, const ResourceContext& rc, GraphicsState state,
