@@ -1,6 +1,6 @@
 // Interactive features on large generated documents: many annotations and
 // form fields with a large ParentTree, and embedded PDF files nested three
-// levels deep whose specifications share streams. Prints wall times and the
+// levels deep whose specs share streams. Prints wall times and the
 // ratio of each size to the one before it: about 2 for work linear in the
 // size. No time is asserted.
 //
@@ -89,14 +89,14 @@ std::string forms_document(std::size_t widgets, std::size_t parent_tree_entries)
   return write_pdf(objects);
 }
 
-// A document embedding `inner` through `specifications` file
-// specifications that all name one stream under /F and /UF.
-std::string embedding(const std::string& inner, std::size_t specifications) {
+// A document embedding `inner` through `specs` file
+// specs that all name one stream under /F and /UF.
+std::string embedding(const std::string& inner, std::size_t specs) {
   std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
                                       "<< /Type /EmbeddedFile /Subtype /application#2Fpdf /Length " +
                                           std::to_string(inner.size()) + " >>\nstream\n" + inner + "\nendstream"};
-  for (std::size_t i = 0; i < specifications; ++i) {
+  for (std::size_t i = 0; i < specs; ++i) {
     objects.push_back("<< /Type /Filespec /F (a.pdf) /UF (a.pdf) /AFRelationship /Data /EF << /F 4 0 R /UF 4 0 R >> >>");
   }
   return write_pdf(objects);
@@ -169,13 +169,13 @@ int main() {
     previous_a = a;
   }
 
-  std::printf("embedded PDF files three levels deep, each level naming the next through K specifications\n");
+  std::printf("embedded PDF files three levels deep, each level naming the next through K specs\n");
   double previous = 0;
-  for (std::size_t specifications : {1, 4, 16}) {
+  for (std::size_t specs : {1, 4, 16}) {
     std::string level = write_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"});
-    for (int depth = 0; depth < 3; ++depth) level = embedding(level, specifications);
+    for (int depth = 0; depth < 3; ++depth) level = embedding(level, specs);
     const double a = seconds(level, vellox::ValidationProfile::PdfA2b, 3);
-    std::printf("  K=%2zu, %7zu bytes: 2b %.4f s (x%.2f of the previous K)\n", specifications, level.size(), a,
+    std::printf("  K=%2zu, %7zu bytes: 2b %.4f s (x%.2f of the previous K)\n", specs, level.size(), a,
                 previous > 0 ? a / previous : 0.0);
     previous = a;
   }

@@ -163,7 +163,7 @@ TEST(Actions, PagesAnnotationsWidgetsAndFields) {
             (std::vector<std::string>{"AcroForm field 0 contains /AA", "AcroForm field 0 child 0 contains /AA"}));
 }
 
-TEST(Actions, FileSpecificationsOfRemoteActions) {
+TEST(Actions, FileSpecsOfRemoteActions) {
   struct Case {
     std::string file;
     std::size_t missing, empty, embedded;

@@ -146,12 +146,12 @@ TEST(DocumentFeatures, MimeTypes) {
   }
 }
 
-// An embedded-file specification /F (and /UF) naming `stream`.
+// An embedded-file spec /F (and /UF) naming `stream`.
 std::string file_spec(int stream, std::string extra = "/F (a.pdf) /UF (a.pdf)") {
   return "<< /Type /Filespec " + extra + " /EF << /F " + ref(stream) + " /UF " + ref(stream) + " >> >>";
 }
 
-TEST(DocumentFeatures, EmbeddedFilesNameTreeAndSpecifications) {
+TEST(DocumentFeatures, EmbeddedFilesNameTreeAndSpecs) {
   auto builder = test::minimal_document();
   int stream = builder.add_stream("/Type /EmbeddedFile /Subtype /application#2Fpdf", "not a pdf");
   int named = builder.add(file_spec(stream, "/F () /UF (a.pdf) /AFRelationship /Data"));
@@ -165,7 +165,7 @@ TEST(DocumentFeatures, EmbeddedFilesNameTreeAndSpecifications) {
 
   auto pdfua = inspect(builder, ValidationProfile::PdfUa1);
   ASSERT_TRUE(pdfua) << pdfua.error().to_string();
-  // The name tree and the object pass each report the named specification.
+  // The name tree and the object pass each report the named file spec.
   EXPECT_EQ(pdfua->file_specs_missing_or_empty_f_or_uf.size(), 3u);
   EXPECT_EQ(pdfua->file_specs_missing_or_empty_f_or_uf.front().description,
             "embedded-file specification is missing or has an empty /F or /UF");
@@ -208,7 +208,7 @@ TEST(DocumentFeatures, EmbeddedPdfIsJudgedOncePerStream) {
   };
   auto rejected = inspect(builder, ValidationProfile::PdfA2b, validator);
   ASSERT_TRUE(rejected) << rejected.error().to_string();
-  // Two specifications, two keys each, one stream: one run per profile.
+  // Two file specs, two keys each, one stream: one run per profile.
   EXPECT_EQ(calls, (std::vector<ValidationProfile>{ValidationProfile::PdfA1b, ValidationProfile::PdfA2b}));
   EXPECT_EQ(rejected->embedded_files_not_pdfa.size(), 6u);
 
@@ -244,7 +244,7 @@ TEST(DocumentFeatures, EmbeddedFileOverTheDecodeLimitEndsTheRun) {
 }
 
 // A document embedding `inner` (as a PDF file) under two keys of each of
-// two specifications.
+// two file specs.
 test::PdfBuilder embedding(const std::string& inner) {
   auto builder = test::minimal_document();
   int stream = builder.add_stream("/Type /EmbeddedFile /Subtype /application#2Fpdf", inner);
@@ -255,7 +255,7 @@ test::PdfBuilder embedding(const std::string& inner) {
 
 TEST(DocumentFeatures, NestedEmbeddedPdfsThroughThePipeline) {
   // Three levels of embedded PDF files, each embedding the level below twice
-  // through two specifications: the run opens the first level only.
+  // through two file specs: the run opens the first level only.
   std::string level = test::minimal_document().build();
   for (int i = 0; i < 3; ++i) level = embedding(level).build();
   ValidationOptions options;

@@ -160,7 +160,7 @@ class Inspector {
     return {};
   }
 
-  // ISO 19005-2 6.8: an embedded file's specification carries /F and /UF.
+  // ISO 19005-2 6.8: an embedded file's spec carries /F and /UF.
   Result<void> inspect_action_file_spec(const reader::Object& action, std::optional<PdfObjectId> id,
                                         const std::string& context) {
     auto file_value = action.get("F");
@@ -168,15 +168,15 @@ class Inspector {
     auto file = resolve_optional(&document(), *file_value, max_depth());
     if (!file) return std::unexpected(file.error());
     if (file->has_value()) {
-      auto specification = dictionary_based(**file);
-      if (specification && contains_key(*specification, "EF")) {
-        if (!contains_key(*specification, "F") || !contains_key(*specification, "UF")) {
+      auto spec = dictionary_based(**file);
+      if (spec && contains_key(*spec, "EF")) {
+        if (!contains_key(*spec, "F") || !contains_key(*spec, "UF")) {
           summary_.file_specs_missing_f_or_uf.push_back(
               {context + " /F embedded-file specification is missing /F or /UF", id});
         }
-        auto f = has_non_empty_string_entry(&document(), max_depth(), *specification, "F");
+        auto f = has_non_empty_string_entry(&document(), max_depth(), *spec, "F");
         if (!f) return std::unexpected(f.error());
-        auto uf = has_non_empty_string_entry(&document(), max_depth(), *specification, "UF");
+        auto uf = has_non_empty_string_entry(&document(), max_depth(), *spec, "UF");
         if (!uf) return std::unexpected(uf.error());
         if (!*f || !*uf) {
           summary_.file_specs_missing_or_empty_f_or_uf.push_back(

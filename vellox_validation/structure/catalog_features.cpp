@@ -248,10 +248,10 @@ class Inspector {
 
   Result<void> name_tree_value(const reader::Object& value) {
     if (demand_.contains(Demand::file_specs_pdfua1)) {
-      auto specification = resolved_dictionary(value);
-      if (!specification) return std::unexpected(specification.error());
-      if (*specification && contains_key(**specification, "EF")) {
-        auto named = has_non_empty_f_and_uf(**specification);
+      auto spec = resolved_dictionary(value);
+      if (!spec) return std::unexpected(spec.error());
+      if (*spec && contains_key(**spec, "EF")) {
+        auto named = has_non_empty_f_and_uf(**spec);
         if (!named) return std::unexpected(named.error());
         if (!*named) {
           summary_.file_specs_missing_or_empty_f_or_uf.push_back(RuleFailure{
@@ -270,11 +270,11 @@ class Inspector {
 
   // ISO 14289-1 7.11: /F and /UF both name the file. Strings are read from
   // the reader's kept, decrypted objects.
-  Result<bool> has_non_empty_f_and_uf(const reader::Object& specification) {
-    auto f = has_non_empty_string_entry(&document(), max_depth(), specification, "F");
+  Result<bool> has_non_empty_f_and_uf(const reader::Object& spec) {
+    auto f = has_non_empty_string_entry(&document(), max_depth(), spec, "F");
     if (!f) return std::unexpected(f.error());
     if (!*f) return false;
-    return has_non_empty_string_entry(&document(), max_depth(), specification, "UF");
+    return has_non_empty_string_entry(&document(), max_depth(), spec, "UF");
   }
 
   Result<void> pages() {
@@ -383,13 +383,13 @@ class Inspector {
 
   // One pass over every indirect object for what only such a pass finds:
   // signature references (with DocMDP), /AF associations and embedded-file
-  // specifications. The objects are parsed transiently so that memory does
+  // file specs. The objects are parsed transiently so that memory does
   // not grow with the document.
   Result<void> whole_document_pass(const reader::Object& catalog) {
-    const bool specifications = demand_.contains(Demand::embedded_file_specs);
+    const bool specs = demand_.contains(Demand::embedded_file_specs);
     const bool associations = demand_.contains(Demand::associated_files_pdfa3);
     const bool references = has_doc_mdp_;
-    if (!specifications && !associations && !references) return {};
+    if (!specs && !associations && !references) return {};
     std::set<PdfObjectId> associated;
     if (associations) {
       if (auto done = direct_associations(catalog, associated); !done) return done;
@@ -410,7 +410,7 @@ class Inspector {
           }
         }
       }
-      if (specifications) {
+      if (specs) {
         auto embedded = has_non_null_entry(&document(), max_depth(), *dictionary, "EF");
         if (!embedded) return std::unexpected(embedded.error());
         if (*embedded) embedded_specs.push_back(entry.id);
@@ -475,14 +475,14 @@ class Inspector {
     // The kept object: its strings are decrypted.
     auto object = document().object(id);
     if (!object) return {};
-    auto specification = dictionary_based(*object);
-    if (!specification) return {};
+    auto spec = dictionary_based(*object);
+    if (!spec) return {};
     const bool pdfa2 = demand_.contains(Demand::catalog_features_pdfa2);
-    if (pdfa2 && !(specification->get("F") && specification->get("UF"))) {
+    if (pdfa2 && !(spec->get("F") && spec->get("UF"))) {
       summary_.file_specs_missing_f_or_uf.push_back(RuleFailure{"embedded-file specification is missing /F or /UF", id});
     }
     if (demand_.contains(Demand::file_specs_pdfua1)) {
-      auto named = has_non_empty_f_and_uf(*specification);
+      auto named = has_non_empty_f_and_uf(*spec);
       if (!named) return std::unexpected(named.error());
       if (!*named) {
         summary_.file_specs_missing_or_empty_f_or_uf.push_back(
@@ -491,7 +491,7 @@ class Inspector {
     }
     const bool pdfa3 = demand_.contains(Demand::associated_files_pdfa3);
     if (pdfa3) {
-      if (!specification->get("AFRelationship")) {
+      if (!spec->get("AFRelationship")) {
         summary_.file_specs_missing_af_relationship.push_back(
             RuleFailure{"associated-file specification is missing /AFRelationship", id});
       }
@@ -501,7 +501,7 @@ class Inspector {
       }
     }
     if (!pdfa2) return {};
-    auto files = resolved_dictionary(specification->get("EF"));
+    auto files = resolved_dictionary(spec->get("EF"));
     if (!files) return std::unexpected(files.error());
     if (!*files) return {};
     for (std::string_view key : {std::string_view("F"), std::string_view("UF")}) {
@@ -529,7 +529,7 @@ class Inspector {
   }
 
   // ISO 19005-2 6.8: an embedded file is itself PDF/A-1 or PDF/A-2. Each
-  // stream is judged once per run, however many specifications or keys
+  // stream is judged once per run, however many file specs or keys
   // name it; its decoded bytes and the nested runs spend this run's budget.
   Result<bool> embedded_pdf_conforms(const reader::Object& stream) {
     auto id = stream.object_id();
@@ -598,7 +598,7 @@ Result<void> collect_associated_file_spec_ids(const reader::Document& document, 
   reader::Object value = af;
   if (af.is_reference()) {
     // An /AF written as a reference to an array associates the array's
-    // elements; a reference to anything else names the specification.
+    // elements; a reference to anything else names the file spec.
     auto resolved = resolve_optional(&document, af, max_reference_depth);
     if (!resolved) return std::unexpected(resolved.error());
     if (!resolved->has_value() || !(*resolved)->is_array()) {
