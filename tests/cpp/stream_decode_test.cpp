@@ -1,23 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/pdf_builder.hpp"
+#include "tests/support/loaded_document.hpp"
 #include "vellox_validation/document/stream_decode.hpp"
 
 namespace vellox {
 namespace {
 
-struct Loaded {
-  std::vector<std::uint8_t> bytes;
-  reader::Document document;
-  reader::Object object(std::uint32_t n) const { return *document.object(PdfObjectId{n, 0}); }
-};
-
-Loaded load(const test::PdfBuilder& builder) {
-  auto bytes = builder.bytes();
-  auto document = reader::Document::load(std::span<const std::uint8_t>(bytes));
-  if (!document) ADD_FAILURE() << document.error().message;
-  return Loaded{std::move(bytes), std::move(*document)};
-}
+using Loaded = test::LoadedDocument;
+Loaded load(const test::PdfBuilder& builder) { return test::load_document(builder); }
 
 TEST(DecodedStreamCache, EachStreamDecodedOnceAndFailuresRemembered) {
   test::PdfBuilder builder;

@@ -21,4 +21,12 @@ Result<std::optional<RuleFailure>> inspect(const reader::Document& document, con
   return RuleFailure{std::string(context) + " contains an EF entry", object_id};
 }
 
+Result<bool> has_non_empty_f_and_uf(const reader::Document& document, const reader::Object& spec,
+                                    std::uint64_t max_reference_depth) {
+  auto f = has_non_empty_string_entry(&document, max_reference_depth, spec, "F");
+  if (!f) return std::unexpected(f.error());
+  if (!*f) return false;
+  return has_non_empty_string_entry(&document, max_reference_depth, spec, "UF");
+}
+
 }  // namespace vellox::file_spec

@@ -19,4 +19,10 @@ namespace vellox::file_spec {
 Result<std::optional<RuleFailure>> inspect(const reader::Document& document, const reader::Object& value,
                                            std::string_view context, std::uint64_t max_reference_depth);
 
+// Both /F and /UF of a file-spec dictionary resolve to non-empty strings
+// (read decrypted, since an encrypted empty string is not empty on disk).
+// Only the depth bound of resolution is an error.
+Result<bool> has_non_empty_f_and_uf(const reader::Document& document, const reader::Object& spec,
+                                    std::uint64_t max_reference_depth);
+
 }  // namespace vellox::file_spec

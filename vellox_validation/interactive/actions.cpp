@@ -174,11 +174,9 @@ class Inspector {
           summary_.file_specs_missing_f_or_uf.push_back(
               {context + " /F embedded-file specification is missing /F or /UF", id});
         }
-        auto f = has_non_empty_string_entry(&document(), max_depth(), *spec, "F");
-        if (!f) return std::unexpected(f.error());
-        auto uf = has_non_empty_string_entry(&document(), max_depth(), *spec, "UF");
-        if (!uf) return std::unexpected(uf.error());
-        if (!*f || !*uf) {
+        auto named = file_spec::has_non_empty_f_and_uf(document(), *spec, max_depth());
+        if (!named) return std::unexpected(named.error());
+        if (!*named) {
           summary_.file_specs_missing_or_empty_f_or_uf.push_back(
               {context + " /F embedded-file specification is missing or has an empty /F or /UF", id});
         }

@@ -251,7 +251,7 @@ class Inspector {
       auto spec = resolved_dictionary(value);
       if (!spec) return std::unexpected(spec.error());
       if (*spec && contains_key(**spec, "EF")) {
-        auto named = has_non_empty_f_and_uf(**spec);
+        auto named = file_spec::has_non_empty_f_and_uf(document(), **spec, max_depth());
         if (!named) return std::unexpected(named.error());
         if (!*named) {
           summary_.file_specs_missing_or_empty_f_or_uf.push_back(RuleFailure{
@@ -268,14 +268,6 @@ class Inspector {
     return {};
   }
 
-  // ISO 14289-1 7.11: /F and /UF both name the file. Strings are read from
-  // the reader's kept, decrypted objects.
-  Result<bool> has_non_empty_f_and_uf(const reader::Object& spec) {
-    auto f = has_non_empty_string_entry(&document(), max_depth(), spec, "F");
-    if (!f) return std::unexpected(f.error());
-    if (!*f) return false;
-    return has_non_empty_string_entry(&document(), max_depth(), spec, "UF");
-  }
 
   Result<void> pages() {
     if (!context_.pages()) return {};
@@ -482,7 +474,7 @@ class Inspector {
       summary_.file_specs_missing_f_or_uf.push_back(RuleFailure{"embedded-file specification is missing /F or /UF", id});
     }
     if (demand_.contains(Demand::file_specs_pdfua1)) {
-      auto named = has_non_empty_f_and_uf(*spec);
+      auto named = file_spec::has_non_empty_f_and_uf(document(), *spec, max_depth());
       if (!named) return std::unexpected(named.error());
       if (!*named) {
         summary_.file_specs_missing_or_empty_f_or_uf.push_back(
