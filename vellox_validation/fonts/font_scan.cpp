@@ -10,6 +10,7 @@
 #include "vellox_validation/data/predefined_cmaps.hpp"
 #include "vellox_validation/fonts/cmap.hpp"
 #include "vellox_validation/fonts/font_embedding.hpp"
+#include "vellox_validation/fonts/scanner.hpp"
 #include "vellox_validation/fonts/programs/cff.hpp"
 #include "vellox_validation/fonts/programs/sfnt.hpp"
 #include "vellox_validation/fonts/programs/type1.hpp"
@@ -17,32 +18,6 @@
 namespace vellox::font_embedding {
 
 namespace {
-
-using font_programs::Bytes;
-
-// ------------------------------------------------------------ run caches
-
-// Font-file and CMap streams of one run: decoded once through the run's
-// stream cache, a failed decode remembered, each object's bytes charged
-// once to the decoded-stream budget (which starts at what the content
-// executor decoded).
-struct FontStreamCache {
-  struct Entry {
-    // Bytes owned here when the run cache could not hold them (the stored
-    // bytes of a stream whose filters cannot be undone).
-    std::vector<std::uint8_t> owned;
-    Bytes bytes;
-    bool decoded = true;  // false: `bytes` are the stored bytes
-  };
-  std::map<PdfObjectId, std::unique_ptr<Entry>> entries;
-  std::map<PdfObjectId, std::optional<bool>> valid_programs[3];  // FontFile, FontFile2, FontFile3
-  // The `cmap` table summary of each TrueType program, parsed once.
-  std::map<PdfObjectId, std::optional<font_programs::CmapTableSummary>> truetype_cmaps;
-  std::uint64_t total = 0;
-  bool total_started = false;
-  PredefinedCmapLibrary predefined;
-  std::map<PdfObjectId, std::shared_ptr<const CmapDecoder>> cmap_decoders;
-};
 
 constexpr std::array<std::string_view, 14> standard_14 = {
     "Symbol",          "Courier",        "Helvetica",        "Times-Bold",          "Times-Roman",
@@ -55,14 +30,6 @@ bool is_inspected_subtype(std::string_view subtype) {
 }
 
 bool is_identity_cmap_name(std::string_view name) { return name == "Identity-H" || name == "Identity-V"; }
-
-// Six capitals and a plus sign before the font name (ISO 32000-1 9.6.4).
-bool is_subset_name(std::string_view name) {
-  if (name.size() <= 6 || name[6] != '+') return false;
-  return std::ranges::all_of(name.substr(0, 6), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
-std::string_view as_text(Bytes bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 
 bool is_blank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0'; }
 
@@ -94,90 +61,7 @@ bool may_hold_cmap_name(std::string_view text) {
   return end == std::string_view::npos;
 }
 
-// ------------------------------------------------------------ the scanner
-
-class Scanner {
- public:
-  Scanner(const InspectionContext& context, FontEmbeddingSummary& summary, std::uint64_t content_bytes)
-      : context_(context),
-        document_(&context.document()),
-        depth_(context.limits.max_reference_depth),
-        out_(summary),
-        cache_(context.run.indexes.get_or_build<FontStreamCache>([] { return FontStreamCache{}; })) {
-    if (!cache_.total_started) {
-      cache_.total = content_bytes;
-      cache_.total_started = true;
-    }
-  }
-
-  Result<void> record_font(const SelectedFont& font, bool visible, std::string_view shown_bytes,
-                           std::span<const content_support::FontTextRun> runs, bool descendant);
-  Result<void> scan_all_embedded_cmaps(std::vector<RuleFailure>& findings);
-  Result<void> decode_rendered_cids();
-  void finish();
-
- private:
-  // Lookups: references resolved, a value of the wrong type is absent.
-  Result<std::optional<reader::Object>> resolved(const reader::Object& dictionary, std::string_view key) const {
-    auto value = dictionary.get(key);
-    if (!value) return std::optional<reader::Object>();
-    return resolve_optional(document_, *value, depth_);
-  }
-  Result<std::optional<std::string>> name_of(const reader::Object& dictionary, std::string_view key) const {
-    return resolved_name(document_, depth_, dictionary, key);
-  }
-  Result<std::optional<std::int64_t>> integer_of(const reader::Object& dictionary, std::string_view key) const {
-    return resolved_integer(document_, depth_, dictionary, key);
-  }
-  Result<std::optional<reader::Object>> dictionary_of(const reader::Object& dictionary, std::string_view key) const {
-    auto value = resolved(dictionary, key);
-    if (!value) return std::unexpected(value.error());
-    if (!*value || !(*value)->is_dictionary()) return std::optional<reader::Object>();
-    return value;
-  }
-  Result<std::optional<reader::Object>> stream_of(const reader::Object& dictionary, std::string_view key) const {
-    auto value = resolved(dictionary, key);
-    if (!value) return std::unexpected(value.error());
-    if (!*value || !(*value)->is_stream()) return std::optional<reader::Object>();
-    return value;
-  }
-  Result<std::optional<reader::Object>> first_descendant(const reader::Object& font) const;
-  Result<std::optional<CidSystemInfo>> cid_system_info(const reader::Object& dictionary) const;
-
-  void add(std::vector<RuleFailure>& list, const std::optional<PdfObjectId>& id, const std::string& description,
-           std::string_view phrase) {
-    list.push_back({format("{} {}", description, phrase), id});
-  }
-
-  Result<void> inspect_font_dictionary(const reader::Object& font, const std::optional<PdfObjectId>& id,
-                                       const std::string& description, std::string_view subtype);
-  Result<void> inspect_truetype_font(const reader::Object& font, const std::optional<PdfObjectId>& id,
-                                     const std::string& description);
-  Result<void> inspect_composite_font(const reader::Object& font, const std::optional<PdfObjectId>& id,
-                                      const std::string& description, bool visible);
-  Result<void> inspect_cmap(const reader::Object& font, const std::optional<reader::Object>& descendant,
-                            const std::optional<PdfObjectId>& id, const std::string& description);
-  void record_type0_system_info(const std::optional<PdfObjectId>& id, const std::string& description,
-                                const std::optional<CidSystemInfo>& font_info,
-                                const std::optional<CidSystemInfo>& cmap_info);
-
-  // Font streams (decoded once per run).
-  Result<Bytes> font_stream(const reader::Object& stream);
-  Result<std::optional<Bytes>> strictly_decoded(const reader::Object& stream);
-  Result<void> charge(std::uint64_t bytes);
-  Result<bool> valid_font_program(int kind, const reader::Object& stream);
-  Result<bool> font_is_embedded(const reader::Object& font);
-  Result<std::shared_ptr<const CmapDecoder>> cmap_decoder(const reader::Object& encoding);
-
-  const InspectionContext& context_;
-  const reader::Document* document_;
-  std::uint64_t depth_;
-  FontEmbeddingSummary& out_;
-  FontStreamCache& cache_;
-  std::map<ResourceKey, FontUse> uses_;
-  // Bytes of direct streams decoded in this scan (they have no identity).
-  std::vector<std::unique_ptr<std::vector<std::uint8_t>>> direct_bytes_;
-};
+}  // namespace
 
 Result<std::optional<reader::Object>> Scanner::first_descendant(const reader::Object& font) const {
   auto fonts = resolved(font, "DescendantFonts");
@@ -778,14 +662,27 @@ Result<void> Scanner::scan_all_embedded_cmaps(std::vector<RuleFailure>& findings
   return {};
 }
 
+Result<void> Scanner::settle_cmap_cid_findings() {
+  sort_findings(out_.invalid_cmap_cids);
+  out_.invalid_cmap_cids.erase(std::unique(out_.invalid_cmap_cids.begin(), out_.invalid_cmap_cids.end()),
+                               out_.invalid_cmap_cids.end());
+  return {};
+}
+
+Result<void> Scanner::settle_notdef_findings() {
+  for (auto* list : {&out_.notdef_glyphs, &out_.notdef_glyphs_pdfua1}) {
+    sort_findings(*list);
+    list->erase(std::unique(list->begin(), list->end()), list->end());
+  }
+  return {};
+}
+
 void Scanner::finish() {
   for (const auto& [key, use] : uses_) {
     if (!use.visible || use.embedded || use.subtype == "Type3" || use.subtype == "Type0") continue;
     out_.failures.push_back({use.description, use.object_id});
   }
 }
-
-}  // namespace
 
 Result<FontEmbeddingSummary> inspect(const InspectionContext& context, const ContentExecutionSummary& content,
                                      InspectionNeed font_details) {
@@ -811,9 +708,26 @@ Result<FontEmbeddingSummary> inspect(const InspectionContext& context, const Con
   std::vector<RuleFailure> oversized;
   if (auto scanned = scanner.scan_all_embedded_cmaps(oversized); !scanned) return std::unexpected(scanned.error());
   summary.oversized_cmap_cids = std::move(oversized);
-  sort_findings(summary.invalid_cmap_cids);
-  summary.invalid_cmap_cids.erase(std::unique(summary.invalid_cmap_cids.begin(), summary.invalid_cmap_cids.end()),
-                                  summary.invalid_cmap_cids.end());
+  // The checks over what was shown, in reporting order.
+  using Step = Result<void> (Scanner::*)();
+  constexpr Step steps[] = {&Scanner::inspect_rendered_notdef_glyphs,
+                            &Scanner::inspect_pdfua1_notdef_glyphs,
+                            &Scanner::settle_cmap_cid_findings,
+                            &Scanner::inspect_rendered_truetype_glyphs,
+                            &Scanner::inspect_rendered_type1_glyphs,
+                            &Scanner::inspect_rendered_type3_glyphs,
+                            &Scanner::settle_notdef_findings,
+                            &Scanner::inspect_rendered_cff_type1_glyphs,
+                            &Scanner::inspect_rendered_cidfont_glyphs,
+                            &Scanner::inspect_rendered_unicode_mappings,
+                            &Scanner::inspect_unicode_values,
+                            &Scanner::inspect_unicode_pua_actual_text,
+                            &Scanner::inspect_rendered_type1_subset_charsets,
+                            &Scanner::inspect_rendered_cid_subset_sets,
+                            &Scanner::inspect_cid_subset_sets_pdfua1};
+  for (Step step : steps) {
+    if (auto done = (scanner.*step)(); !done) return std::unexpected(done.error());
+  }
   scanner.finish();
   return summary;
 }
