@@ -312,6 +312,70 @@ TEST(ReaderObjectStreams, TypeQuestionsAreAnsweredWithoutMissingAnyCandidate) {
   EXPECT_TRUE(Document::load(ObjectStreamFile{}.bytes())->may_be_dictionary_of_type(PdfObjectId{1, 0}, {"Font"}));
 }
 
+// A file whose only cross-reference section is a compressed stream. `pad`
+// zero bytes after the table make the stream a compression bomb; `type`
+// spells its /Type; `before_length` is put into the dictionary before
+// /Length; `length` overrides /Length.
+std::vector<std::uint8_t> xref_stream_file(std::size_t pad, const std::string& type = "/XRef",
+                                           const std::string& before_length = "",
+                                           std::optional<std::string> length = std::nullopt) {
+  std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+  std::vector<std::size_t> offsets(4, 0);
+  offsets[1] = out.size();
+  out += "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+  offsets[2] = out.size();
+  out += "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n";
+  offsets[3] = out.size();
+  std::string table;
+  auto entry = [&](int kind, std::uint32_t field, int index) {
+    table += static_cast<char>(kind);
+    for (int shift = 24; shift >= 0; shift -= 8) table += static_cast<char>((field >> shift) & 0xFF);
+    table += static_cast<char>((index >> 8) & 0xFF);
+    table += static_cast<char>(index & 0xFF);
+  };
+  entry(0, 0, 0xFFFF);
+  for (int n = 1; n <= 3; ++n) entry(1, static_cast<std::uint32_t>(offsets[static_cast<std::size_t>(n)]), 0);
+  const std::string stored = deflate(table + std::string(pad, '\0'));
+  out += "3 0 obj\n<< /Type " + type + " /Size 4 /W [1 4 2] /Root 1 0 R /Filter /FlateDecode " + before_length +
+         " /Length " + length.value_or(std::to_string(stored.size())) + " >>\nstream\n" + stored +
+         "\nendstream\nendobj\n";
+  out += "startxref\n" + std::to_string(offsets[3]) + "\n%%EOF\n";
+  return test::to_bytes(out);
+}
+
+TEST(ReaderCrossReferenceStreams, AreDecodedUnderTheObjectStreamLimitBeforeOpening) {
+  reader::LoadOptions options;
+  options.max_object_stream_size = 1 << 20;
+  {
+    auto bytes = xref_stream_file(0);
+    auto document = Document::load(std::span<const std::uint8_t>(bytes), options);
+    ASSERT_TRUE(document) << document.error().message;
+    EXPECT_TRUE(document->contains(PdfObjectId{2, 0}));
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  const std::size_t bomb = 4u << 20;
+  const Case bombs[] = {
+      {"plain", xref_stream_file(bomb)},
+      {"type spelled with an escape", xref_stream_file(bomb, "/#58Ref")},
+      {"obj inside a string of the dictionary", xref_stream_file(bomb, "/XRef", "/Note (1 0 obj)")},
+      {"length past the end of the file", xref_stream_file(bomb, "/XRef", "", "999999999")},
+      {"length given by reference", xref_stream_file(bomb, "/XRef", "", "9 0 R")},
+  };
+  for (const Case& c : bombs) {
+    auto document = Document::load(std::span<const std::uint8_t>(c.bytes), options);
+    ASSERT_FALSE(document) << c.what;
+    EXPECT_TRUE(document.error().decompression_limit) << c.what;
+  }
+  // Within the limit, the same padded table opens (the reader ignores the
+  // bytes after the table it needs).
+  options.max_object_stream_size = 8u << 20;
+  auto bytes = xref_stream_file(bomb);
+  EXPECT_TRUE(Document::load(std::span<const std::uint8_t>(bytes), options));
+}
+
 TEST(ReaderObjectStreams, DecodingIsBoundedPerStreamAndInTotal) {
   ObjectStreamFile file;
   file.objects = "<< /A 1 >> 25 " + std::string(5000, ' ');

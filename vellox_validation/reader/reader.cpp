@@ -818,6 +818,152 @@ void settle_stream_parameters(QPDF& q, std::span<const std::uint8_t> bytes, cons
   q.getWarnings();
 }
 
+// ------------------------------------------------ cross-reference streams
+
+bool is_pdf_whitespace(unsigned char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
+
+bool is_pdf_delimiter_or_space(unsigned char c) {
+  return is_pdf_whitespace(c) || c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' ||
+         c == '{' || c == '}' || c == '/' || c == '%';
+}
+
+// A cross-reference stream is decoded by the reader itself while it opens
+// the file, before any of our bounded decodes can run, and again for every
+// one it meets on a /Prev chain or while rebuilding a damaged table. So
+// every stream in the file whose dictionary says /Type /XRef is decoded
+// here first, under the object-stream limits: one that inflates past them
+// (a compression bomb where a table of a few bytes per object belongs)
+// fails the load with the decompression-limit error instead of exhausting
+// memory inside the reader.
+//
+// Candidates are found in one pass over the bytes: each `>> stream`
+// keyword, with the dictionary that starts after the last `obj` keyword
+// before it. Only dictionaries whose text shows "XRef" (or a number sign,
+// which could spell it with escapes) are parsed. The raw data of each
+// candidate and its decoded bytes are both charged to the total bound, so
+// a file of many overlapping candidates cannot make this pass quadratic.
+constexpr int max_header_tries = 64;
+
+std::expected<void, ReaderError> check_cross_reference_streams(std::span<const std::uint8_t> bytes,
+                                                               const LoadOptions& options) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (text.find("XRef") == std::string_view::npos && text.find('#') == std::string_view::npos) return {};
+  std::unique_ptr<QPDF> scratch;
+  std::unique_ptr<Buffer> view;
+  std::shared_ptr<InputSource> input;
+  auto release = [&] {
+    input.reset();
+    std::lock_guard<std::mutex> lock(destruction_mutex());
+    scratch.reset();
+  };
+  std::uint64_t total = 0;
+  std::size_t previous_keyword = 0;
+  std::size_t next_endstream = 0;
+  std::expected<void, ReaderError> result;
+  for (std::size_t at = 0; (at = text.find("stream", at)) != std::string_view::npos; at += 6) {
+    std::size_t before = at;
+    while (before > 0 && is_pdf_whitespace(static_cast<unsigned char>(text[before - 1]))) --before;
+    if (before < 2 || text.substr(before - 2, 2) != ">>") continue;
+    const std::size_t segment_start = previous_keyword;
+    previous_keyword = at + 6;
+    const std::string_view segment = text.substr(segment_start, before - segment_start);
+    if (segment.find("XRef") == std::string_view::npos && segment.find('#') == std::string_view::npos) continue;
+    // The dictionary is the one that a parse from an `obj` keyword ends
+    // exactly at the `>>` before the stream keyword; `obj` inside a string
+    // of the dictionary is tried and refused on the way back.
+    QPDFObjectHandle dictionary;
+    std::size_t object_start = 0;
+    int tries = 0;
+    for (std::size_t obj = segment.rfind("obj"); obj != std::string_view::npos && tries < max_header_tries;
+         obj = obj == 0 ? std::string_view::npos : segment.rfind("obj", obj - 1)) {
+      const bool starts = obj == 0 || is_pdf_delimiter_or_space(static_cast<unsigned char>(segment[obj - 1]));
+      const bool ends =
+          obj + 3 == segment.size() || is_pdf_delimiter_or_space(static_cast<unsigned char>(segment[obj + 3]));
+      if (!starts || !ends) continue;
+      ++tries;
+      try {
+        if (!scratch) {
+          scratch = std::make_unique<QPDF>();
+          scratch->setSuppressWarnings(true);
+          scratch->emptyPDF();
+          view = std::make_unique<Buffer>(const_cast<unsigned char*>(bytes.data()), bytes.size());
+          input = std::make_shared<BufferInputSource>("input", view.get(), false);
+        }
+        input->seek(static_cast<qpdf_offset_t>(segment_start + obj + 3), SEEK_SET);
+        QPDFTokenizer tokenizer;
+        bool empty = false;
+        QPDFObjectHandle parsed =
+            QPDFObjectHandle::parse(input, "cross-reference stream", tokenizer, empty, nullptr, scratch.get());
+        scratch->getWarnings();
+        if (parsed.isDictionary() && static_cast<std::size_t>(input->tell()) == before) {
+          dictionary = parsed;
+          object_start = segment_start + obj;
+          break;
+        }
+      } catch (const QPDFExc&) {
+      } catch (const std::exception&) {
+      }
+    }
+    if (!dictionary.isInitialized()) continue;
+    try {
+      QPDFObjectHandle type = dictionary.getKey("/Type");
+      if (!type.isName() || type.getName() != "/XRef") continue;
+      // The data starts after the end-of-line that follows the keyword and
+      // runs for /Length bytes, or to the next "endstream" when /Length is
+      // no usable direct integer.
+      std::size_t start = at + 6;
+      if (start < text.size() && text[start] == '\r') ++start;
+      if (start < text.size() && text[start] == '\n') ++start;
+      std::size_t end = text.size();
+      QPDFObjectHandle length = dictionary.getKey("/Length");
+      if (length.isInteger() && length.getIntValue() >= 0 &&
+          static_cast<std::uint64_t>(length.getIntValue()) <= text.size() - start) {
+        end = start + static_cast<std::size_t>(length.getIntValue());
+      } else {
+        if (next_endstream < start) {
+          next_endstream = text.find("endstream", start);
+          if (next_endstream == std::string_view::npos) next_endstream = text.size();
+        }
+        end = next_endstream;
+      }
+      const std::uint64_t raw = end - start;
+      if (raw > options.max_total_object_stream_size - std::min(total, options.max_total_object_stream_size)) {
+        result = std::unexpected(ReaderError{"cross-reference streams take more than " +
+                                                 std::to_string(options.max_total_object_stream_size) +
+                                                 " bytes together",
+                                             true});
+        break;
+      }
+      total += raw;
+      QPDFObjectHandle stream = QPDFObjectHandle::newStream(scratch.get(), std::string(text.substr(start, raw)));
+      QPDFObjectHandle stream_dictionary = stream.getDict();
+      for (const char* key : {"/Filter", "/DecodeParms"}) {
+        if (dictionary.hasKey(key)) stream_dictionary.replaceKey(key, dictionary.getKey(key));
+      }
+      const std::uint64_t limit =
+          std::min(options.max_object_stream_size, options.max_total_object_stream_size - total);
+      std::vector<std::uint8_t> data;
+      CountingPipeline pipeline(data, limit);
+      bool filtering_attempted = false;
+      try {
+        stream.pipeStreamData(&pipeline, &filtering_attempted, 0, qpdf_dl_specialized, true, false);
+      } catch (const DecodeLimitExceeded&) {
+        result = std::unexpected(ReaderError{"cross-reference stream at offset " + std::to_string(object_start) +
+                                                 " decodes to more than " + std::to_string(limit) + " bytes",
+                                             true});
+        break;
+      }
+      scratch->getWarnings();
+      total += data.size();
+    } catch (const QPDFExc&) {
+      // Not parseable here; the reader will not make a table of it either.
+    } catch (const std::exception&) {
+    }
+  }
+  release();
+  return result;
+}
+
 std::expected<std::unique_ptr<QPDF>, QPDFExc> try_open(std::span<const std::uint8_t> bytes,
                                                         const LoadOptions& options) {
   auto q = std::make_unique<QPDF>();
@@ -843,6 +989,9 @@ std::expected<Document, ReaderError> Document::load(std::span<const std::uint8_t
   auto impl = std::make_unique<Impl>();
   impl->bytes = bytes;
   try {
+    if (auto checked = check_cross_reference_streams(impl->bytes, options); !checked) {
+      return std::unexpected(std::move(checked.error()));
+    }
     auto opened = try_open(impl->bytes, options);
     if (!opened) {
       auto code = opened.error().getErrorCode();
