@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "tests/support/inspection_fixture.hpp"
 #include "tests/support/pdf_builder.hpp"
@@ -141,6 +142,51 @@ TEST(DeviceColour, FirstContextPerSpaceThroughBasesAndAlternates) {
   // Nothing of this for PDF/UA, whose rules do not read it.
   auto ua = test::InspectedDocument(builder.bytes(), ValidationProfile::PdfUa1);
   EXPECT_EQ(*icc_based::inspect(ua.context(), content), IccBasedSummary{});
+}
+
+// Device colour reaches the rules whichever way content selects it, and a
+// default colour space of the resources replaces the device space.
+TEST(DeviceColour, ContentSelectionsWithAndWithoutDefaultSpaces) {
+  struct Case {
+    const char* what;
+    std::string color_spaces;  // entries of the page's /ColorSpace
+    std::string content;
+    std::optional<std::string> intent;  // output profile colour space
+    std::vector<std::string> rules;
+  };
+  const std::string default_rgb = "/DefaultRGB [/ICCBased 5 0 R]";
+  const Case cases[] = {
+      {"rg without an output intent", "", "0 0 1 rg 0 0 10 10 re f", std::nullopt, {"PDFA1B-DEVICE-RGB-001"}},
+      {"RG against a grey output intent", "", "0 0 1 RG 0 0 m 9 9 l S", "GRAY", {"PDFA1B-DEVICE-RGB-001"}},
+      {"k against an RGB output intent", "", "0 0 0 1 k 0 0 10 10 re f", "RGB ", {"PDFA1B-DEVICE-CMYK-001"}},
+      {"g without an output intent", "", "0.5 g 0 0 10 10 re f", std::nullopt, {"PDFA1B-DEVICE-GRAY-001"}},
+      {"rg with DefaultRGB", default_rgb, "0 0 1 rg 0 0 10 10 re f", std::nullopt, {}},
+      {"rg against an RGB output intent", "", "0 0 1 rg 0 0 10 10 re f", "RGB ", {}},
+      {"pattern over DeviceRGB", "/CS0 [/Pattern /DeviceRGB]", "/CS0 cs", std::nullopt, {"PDFA1B-DEVICE-RGB-001"}},
+      {"pattern over DeviceRGB with DefaultRGB", "/CS0 [/Pattern /DeviceRGB] " + default_rgb, "/CS0 cs",
+       std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    auto builder = test::minimal_document(1);
+    const int content = builder.add_stream("", c.content);                         // 4
+    builder.add_stream("/N 3", icc_profile("mntr", "RGB ", 2));                    // 5
+    builder.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(content) +
+                       " 0 R /Resources << /ColorSpace << " + c.color_spaces + " >> >> >>");
+    if (c.intent) {
+      const int profile = builder.add_stream("/N 3", icc_profile("mntr", *c.intent, 2));
+      builder.set(1, "<< /Type /Catalog /Pages 2 0 R /OutputIntents [<< /Type /OutputIntent /S /GTS_PDFA1 "
+                     "/OutputConditionIdentifier (x) /DestOutputProfile " +
+                         std::to_string(profile) + " 0 R >>] >>");
+    }
+    auto report = validate_bytes_with_mode(builder.bytes(), ValidationProfile::PdfA1b, ValidationOptions{},
+                                           ValidationMode::Exhaustive);
+    ASSERT_TRUE(report) << c.what << ": " << report.error().to_string();
+    std::vector<std::string> rules;
+    for (const ValidationFailure& f : report->failures) {
+      if (f.rule_id.find("-DEVICE-") != std::string::npos) rules.push_back(f.rule_id);
+    }
+    EXPECT_EQ(rules, c.rules) << c.what;
+  }
 }
 
 TEST(DeviceN, ComponentCountsAndColorants) {

@@ -205,7 +205,11 @@ class Inspector {
     };
     if (family == "ICCBased") return inspect_icc_color_space(array, context, depth, path);
     if (family == "Indexed") return walk(1, "/Indexed base");
-    if (family == "Pattern") return walk(1, "/alternate or base");
+    // The base of a pattern space is recorded by the content executor as a
+    // selection of its own, with a default colour space of the resources
+    // already put in place of a device base (ISO 32000-1, 8.6.5.6); walking
+    // the base as written here would report the device space it replaced.
+    if (family == "Pattern") return {};
     if (family == "Separation") return walk(2, "/alternate");
     if (family == "DeviceN") {
       if (auto done = walk(2, "/alternate"); !done) return done;

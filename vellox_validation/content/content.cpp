@@ -1517,13 +1517,22 @@ void Executor::record_selected(const reader::Object& value, const std::string& c
 
 Result<void> Executor::record_default_color_space(const ResourceContext& rc, std::string_view default_name,
                                                   const std::string& context) {
-  // g, rg and k select the device space; only a default space that
-  // replaces it (ISO 32000-1, 8.6.5.6) is a selection worth checking.
-  if (!rc.resources) return {};
-  auto found = resource_once(*rc.resources, "ColorSpace", std::string(default_name), rc.owner);
-  if (!found) return std::unexpected(found.error());
-  if (!*found) return {};
-  auto r = record_color_space(rc, (*found)->value, capped(format("{}/{}", context, default_name)));
+  // g, rg and k select the device space, unless a default space in the
+  // resources replaces it (ISO 32000-1, 8.6.5.6); either is the selection.
+  std::optional<FoundResource> found;
+  if (rc.resources) {
+    auto once = resource_once(*rc.resources, "ColorSpace", std::string(default_name), rc.owner);
+    if (!once) return std::unexpected(once.error());
+    found = std::move(*once);
+  }
+  if (!found) {
+    const std::string_view device = default_name == "DefaultGray"  ? "DeviceGray"
+                                    : default_name == "DefaultRGB" ? "DeviceRGB"
+                                                                   : "DeviceCMYK";
+    record_selected(reader::Object::make_name(device), capped(format("{}/{}", context, device)));
+    return {};
+  }
+  auto r = record_color_space(rc, found->value, capped(format("{}/{}", context, default_name)));
   if (!r) return std::unexpected(r.error());
   return {};
 }
