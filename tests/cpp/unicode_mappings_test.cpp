@@ -259,6 +259,10 @@ TEST(UnicodeMappings, RenderedFontsNeedUsableMappings) {
        {"<< /CharSet (/A/alpha) >>"}, 0, "A", {no_cmap}},
       {"Type 1 showing only symbols", "<< " + simple + "/Subtype /Type1 /FontDescriptor 5 0 R /Encoding "
        "<< /Differences [65 /alpha /A] >> >>", {"<< /CharSet (/A/alpha) >>"}, 0, "A", {}},
+      {"Type 1 program encoding symbols", "<< " + simple + "/Subtype /Type1 /FontDescriptor 5 0 R >>",
+       {"<< /CharSet (/A/alpha) /FontFile 6 0 R >>",
+        "stream:%!PS-AdobeFont-1.0: T\n/Encoding 256 array\ndup 65 /alpha put\nreadonly def\ncurrentfile eexec\n0000"},
+       0, "A", {}},
       {"Type 1 showing a symbol and a letter", "<< " + simple + "/Subtype /Type1 /FontDescriptor 5 0 R /Encoding "
        "<< /Differences [65 /alpha /A] >> >>", {"<< /CharSet (/A/alpha) >>"}, 0, "AB", {no_cmap}},
       {"Type 0 over Adobe-Japan1", type0 + ">>",
@@ -389,6 +393,52 @@ TEST(UnicodeMappings, PrivateUseTextNeedsActualText) {
   auto summary = deep.run();
   ASSERT_FALSE(summary);
   EXPECT_EQ(summary.error().kind(), PdfErrorKind::ReferenceDepth);
+}
+
+// ------------------------------------------------------------ UTF-8 names
+
+TEST(UnicodeNames, FontAndColourantNamesInPageResources) {
+  test::PdfBuilder builder = test::minimal_document();
+  // Page 3 holds its resources directly; the font and the colour space
+  // are objects of their own, one of them reached twice.
+  builder.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1 1] /Resources << /Font << /F1 4 0 R /F2 4 0 R "
+                 "/F3 << /Type /Font /BaseFont /Caf#C3#A9 >> >> /ColorSpace << /S 5 0 R /N [/DeviceN [/A /B#FF] "
+                 "/DeviceGray 6 0 R] >> /XObject << /X 6 0 R >> >> >>");
+  builder.add("<< /Type /Font /Subtype /Type1 /BaseFont /Bad#E9Name >>");
+  builder.add("[/Separation /#C0 /DeviceGray 6 0 R]");
+  builder.add("<< /Resources << /Font << /F << /Type /Font /BaseFont /#FF >> >> >> >>");
+  std::vector<std::uint8_t> bytes = builder.bytes();
+  SafetyLimits limits;
+  auto preparation = prepare_for_validation_with_font_summary(bytes, limits);
+  ASSERT_TRUE(preparation);
+  RunState state(limits);
+  InspectionContext context{*preparation, limits, ValidationProfile::PdfA2b, state};
+  auto summary = unicode_names::inspect(context, InspectionNeed::Required);
+  ASSERT_TRUE(summary);
+  const std::vector<RuleFailure> expected = {
+      {"a DeviceN colourant name is not valid UTF-8", PdfObjectId{3, 0}},
+      {"a font /BaseFont name is not valid UTF-8", PdfObjectId{4, 0}},
+      {"a Separation colourant name is not valid UTF-8", PdfObjectId{5, 0}},
+      {"a font /BaseFont name is not valid UTF-8", PdfObjectId{6, 0}},
+  };
+  EXPECT_EQ(summary->failures, expected);
+  auto skipped = unicode_names::inspect(context, InspectionNeed::NotApplicable);
+  ASSERT_TRUE(skipped);
+  EXPECT_TRUE(skipped->failures.empty());
+
+  // Resources nested deeper than the reference depth end the check.
+  test::PdfBuilder deep = test::minimal_document();
+  deep.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1 1] /Resources << /P " + std::string(40, '[') +
+                  std::string(40, ']') + " >> >>");
+  bytes = deep.bytes();
+  limits.max_reference_depth = 16;
+  preparation = prepare_for_validation_with_font_summary(bytes, limits);
+  ASSERT_TRUE(preparation);
+  RunState deep_state(limits);
+  InspectionContext deep_context{*preparation, limits, ValidationProfile::PdfA2b, deep_state};
+  auto failed = unicode_names::inspect(deep_context, InspectionNeed::Required);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().kind(), PdfErrorKind::ReferenceDepth);
 }
 
 }  // namespace
