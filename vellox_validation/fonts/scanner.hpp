@@ -170,8 +170,8 @@ class Scanner {
   Result<bool> unicode_mapping_exception(const FontUse& use, const reader::Object& font, std::string_view subtype);
   Result<bool> type1_names_exempt(const FontUse& use, const reader::Object& font);
   Result<std::shared_ptr<const font_programs::Type1ProgramEncoding>> type1_program_encoding(const reader::Object& font);
-  // The character codes of `bytes` shown with the font; nothing for a
-  // Type 0 font whose CMap cannot cut them.
+  // The distinct character codes of `bytes` shown with the font; nothing
+  // for a Type 0 font whose CMap cannot cut them.
   Result<std::optional<std::vector<std::string>>> character_codes(const FontUse& use, const reader::Object& font,
                                                                   std::string_view bytes);
   void invalid_unicode_mapping(const FontUse& use, std::string_view phrase, bool type3);

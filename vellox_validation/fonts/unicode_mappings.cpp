@@ -2,6 +2,7 @@
 // CMaps, the fonts that need none, reserved and private-use values.
 
 #include <algorithm>
+#include <array>
 
 #include "vellox_validation/document/font_encodings.hpp"
 #include "vellox_validation/fonts/glyph_name_sets.hpp"
@@ -32,11 +33,6 @@ std::optional<std::string_view> program_glyph_name(const font_programs::Type1Pro
   if (auto found = encoding.names.find(code); found != encoding.names.end()) return found->second;
   if (encoding.standard_base) return glyph_name(PredefinedEncoding::Standard, code);
   return std::nullopt;
-}
-
-void sort_unique(std::vector<std::string>& codes) {
-  std::ranges::sort(codes);
-  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
 }
 
 }  // namespace
@@ -84,21 +80,52 @@ Result<Scanner::ToUnicode> Scanner::to_unicode(const ResourceKey& key, const rea
   return ToUnicode{Kind::Parsed, *cmap};
 }
 
+// Each distinct code once, in no particular order: a book shows millions of
+// codes from a few hundred.
 Result<std::optional<std::vector<std::string>>> Scanner::character_codes(const FontUse& use,
                                                                          const reader::Object& font,
                                                                          std::string_view bytes) {
   using Codes = std::optional<std::vector<std::string>>;
+  std::vector<std::string> codes;
   if (use.subtype != "Type0") {
-    std::vector<std::string> codes;
-    codes.reserve(bytes.size());
-    for (char byte : bytes) codes.emplace_back(1, byte);
+    std::array<bool, 256> seen{};
+    for (char byte : bytes) seen[static_cast<std::uint8_t>(byte)] = true;
+    for (unsigned code = 0; code < 256; ++code) {
+      if (seen[code]) codes.emplace_back(1, static_cast<char>(code));
+    }
     return Codes(std::move(codes));
   }
   auto encoding = font.get("Encoding");
   if (!encoding) return Codes();
   auto decoder = cmap_decoder(*encoding);
   if (!decoder) return std::unexpected(decoder.error());
-  return (*decoder)->codes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  const CmapDecoder& cut = **decoder;
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  // (length, value) of each code, as CmapDecoder::codes cuts them.
+  std::vector<std::uint64_t> keys;
+  if (cut.kind() == CmapDecoder::Kind::Unavailable) return Codes();
+  if (cut.kind() == CmapDecoder::Kind::IdentityBytes) {
+    for (std::size_t i = 0; i + 1 < data.size(); i += 2) keys.push_back(std::uint64_t{2} << 32 | data[i] << 8 | data[i + 1]);
+  } else {
+    if (cut.cmap()->code_spaces.empty()) return Codes();
+    for (std::size_t at = 0; at < data.size();) {
+      auto length = cut.cmap()->code_length_at(data.subspan(at));
+      if (!length) return Codes();
+      std::uint64_t value = 0;
+      for (std::size_t i = 0; i < *length; ++i) value = value << 8 | data[at + i];
+      keys.push_back(std::uint64_t{*length} << 32 | value);
+      at += *length;  // code spaces are 1 to 4 bytes long
+    }
+  }
+  std::ranges::sort(keys);
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  codes.reserve(keys.size());
+  for (std::uint64_t key : keys) {
+    std::string code(key >> 32, '\0');
+    for (std::size_t i = code.size(); i > 0; --i) code[i - 1] = static_cast<char>(key >> (8 * (code.size() - i)) & 0xFF);
+    codes.push_back(std::move(code));
+  }
+  return Codes(std::move(codes));
 }
 
 void Scanner::invalid_unicode_mapping(const FontUse& use, std::string_view phrase, bool type3) {
@@ -245,7 +272,6 @@ Result<void> Scanner::inspect_rendered_unicode_mappings() {
     auto codes = character_codes(use, **font, use.shown_bytes);
     if (!codes) return std::unexpected(codes.error());
     if (!*codes) continue;
-    sort_unique(**codes);
     if (!(*codes)->empty() && !cmap->cmap->maps_usable(**codes)) {
       invalid_unicode_mapping(use, "has rendered character codes missing from or invalid in its ToUnicode CMap", false);
     }
