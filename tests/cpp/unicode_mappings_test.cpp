@@ -422,6 +422,20 @@ TEST(UnicodeNames, FontAndColourantNamesInPageResources) {
       {"a font /BaseFont name is not valid UTF-8", PdfObjectId{6, 0}},
   };
   EXPECT_EQ(summary->failures, expected);
+  // Resources written in the page-tree node belong to that node.
+  test::PdfBuilder inherited = test::minimal_document();
+  inherited.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /Resources << /Font << /F << /Type /Font /BaseFont /#FF >> "
+                   ">> >> >>");
+  std::vector<std::uint8_t> inherited_bytes = inherited.bytes();
+  auto inherited_preparation = prepare_for_validation_with_font_summary(inherited_bytes, limits);
+  ASSERT_TRUE(inherited_preparation);
+  RunState inherited_state(limits);
+  InspectionContext inherited_context{*inherited_preparation, limits, ValidationProfile::PdfA2b, inherited_state};
+  auto from_node = unicode_names::inspect(inherited_context, InspectionNeed::Required);
+  ASSERT_TRUE(from_node);
+  EXPECT_EQ(from_node->failures,
+            (std::vector<RuleFailure>{{"a font /BaseFont name is not valid UTF-8", PdfObjectId{2, 0}}}));
+
   auto skipped = unicode_names::inspect(context, InspectionNeed::NotApplicable);
   ASSERT_TRUE(skipped);
   EXPECT_TRUE(skipped->failures.empty());

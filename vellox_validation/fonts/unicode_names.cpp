@@ -123,13 +123,23 @@ Result<UnicodeNameSummary> inspect(const InspectionContext& context, InspectionN
   for (const PageEntry& page : *context.pages()) {
     auto dictionary = page.resolve(*document);
     if (!dictionary || !dictionary->is_dictionary()) continue;
-    std::optional<reader::Object> resources = dictionary->get("Resources");
-    if (!resources) {
-      resources = walk_inherited_value(document, *dictionary, "Resources", limits.max_reference_depth,
-                                       [](const reader::Object&) { return true; });
+    // Resources inherited from a page-tree node (ISO 32000-1 7.7.3.4):
+    // what is written directly in that node belongs to the node.
+    std::optional<PdfObjectId> owner = page.object_id();
+    reader::Object node = *dictionary;
+    std::optional<reader::Object> resources = node.get("Resources");
+    for (std::uint64_t level = 0; !resources && level < limits.max_reference_depth; ++level) {
+      auto parent = node.get("Parent");
+      if (!parent || !parent->is_reference()) break;
+      owner = parent->reference_id();
+      auto resolved = resolve_optional(document, *parent, limits.max_reference_depth);
+      if (!resolved) return std::unexpected(resolved.error());
+      if (!*resolved || !(*resolved)->is_dictionary()) break;
+      node = std::move(**resolved);
+      resources = node.get("Resources");
     }
     if (!resources) continue;
-    if (auto walked = walk.walk(*resources, page.object_id()); !walked) return std::unexpected(walked.error());
+    if (auto walked = walk.walk(*resources, owner); !walked) return std::unexpected(walked.error());
   }
   font_embedding::sort_findings(summary.failures);
   summary.failures.erase(std::unique(summary.failures.begin(), summary.failures.end()), summary.failures.end());
