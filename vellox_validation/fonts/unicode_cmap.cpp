@@ -19,7 +19,7 @@ int hex_digit(char c) {
 std::optional<std::string> hex_bytes(std::string_view token) {
   if (token.size() < 4 || token.front() != '<' || token.back() != '>') return std::nullopt;
   const std::string_view digits = token.substr(1, token.size() - 2);
-  if (digits.size() % 2 != 0) return std::nullopt;
+  if (digits.size() % 2 != 0 || digits.size() / 2 > UINT32_MAX) return std::nullopt;
   std::string bytes;
   bytes.reserve(digits.size() / 2);
   for (std::size_t i = 0; i < digits.size(); i += 2) {
@@ -112,8 +112,10 @@ Result<std::optional<UnicodeCmap>> UnicodeCmap::parse(std::string_view program, 
     if (total > limit) return std::unexpected(PdfError::unicode_cmap_mapping_limit(total, limit));
     return {};
   };
-  auto add_entry = [&](std::string destination) {
+  auto add_entry = [&](std::string_view destination) {
     Entry entry;
+    entry.start = cmap.destinations_.size();
+    entry.length = static_cast<std::uint32_t>(destination.size());
     // The last two code units (the last one of a two-byte destination)
     // move along a range; the units before them are read once here.
     const std::size_t tail = destination.size() >= 4 ? 4 : destination.size();
@@ -124,12 +126,12 @@ Result<std::optional<UnicodeCmap>> UnicodeCmap::parse(std::string_view program, 
       for (std::size_t i = 0; i + tail < destination.size() && scan.valid; i += 2) scan.feed(unit_at(destination, i));
       entry.usable_head = scan.valid;
       entry.pending_high = scan.pending_high;
-      entry.pending = scan.pending;
+      entry.pending = static_cast<std::uint16_t>(scan.pending);
       entry.reserved_head = scan.reserved;
       entry.pua_head = scan.pua;
     }
-    entry.destination = std::move(destination);
-    cmap.entries_.push_back(std::move(entry));
+    cmap.destinations_.append(destination);
+    cmap.entries_.push_back(entry);
     return static_cast<std::uint32_t>(cmap.entries_.size() - 1);
   };
   auto store = [&](std::string_view source, std::uint32_t entry, std::uint32_t offset) {
@@ -160,7 +162,7 @@ Result<std::optional<UnicodeCmap>> UnicodeCmap::parse(std::string_view program, 
         if (!source || !destination) return Parsed();
         at += 2;
         if (auto admitted = admit(1); !admitted) return std::unexpected(admitted.error());
-        store(*source, add_entry(std::move(*destination)), 0);
+        store(*source, add_entry(*destination), 0);
         continue;
       }
       if (tokens.size() - at < 3) return Parsed();
@@ -186,7 +188,7 @@ Result<std::optional<UnicodeCmap>> UnicodeCmap::parse(std::string_view program, 
         if (!destination) return Parsed();
         at += 3;
         if (auto admitted = admit(span); !admitted) return std::unexpected(admitted.error());
-        const std::uint32_t entry = add_entry(std::move(*destination));
+        const std::uint32_t entry = add_entry(*destination);
         for (std::uint32_t offset = 0; offset < span; ++offset) store_range(offset, entry, offset);
         continue;
       }
@@ -204,7 +206,7 @@ Result<std::optional<UnicodeCmap>> UnicodeCmap::parse(std::string_view program, 
       const std::uint32_t mapped = static_cast<std::uint32_t>(std::min<std::size_t>(span, destinations.size()));
       if (auto admitted = admit(mapped); !admitted) return std::unexpected(admitted.error());
       for (std::uint32_t offset = 0; offset < mapped; ++offset) {
-        store_range(offset, add_entry(std::move(destinations[offset])), 0);
+        store_range(offset, add_entry(destinations[offset]), 0);
       }
     }
   }
@@ -212,13 +214,14 @@ Result<std::optional<UnicodeCmap>> UnicodeCmap::parse(std::string_view program, 
 
   // One store per source: the last one written.
   std::ranges::stable_sort(cmap.stores_, {}, &Store::key);
-  std::vector<Store> kept;
-  kept.reserve(cmap.stores_.size());
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < cmap.stores_.size(); ++i) {
     if (i + 1 < cmap.stores_.size() && cmap.stores_[i + 1].key == cmap.stores_[i].key) continue;
-    kept.push_back(cmap.stores_[i]);
+    cmap.stores_[kept++] = cmap.stores_[i];
   }
-  cmap.stores_ = std::move(kept);
+  cmap.stores_.resize(kept);
+  cmap.stores_.shrink_to_fit();
+  cmap.entries_.shrink_to_fit();
   auto check = [&](std::uint32_t entry, std::uint32_t offset) {
     const Facts facts = cmap.facts_of(entry, offset);
     cmap.has_reserved_values_ = cmap.has_reserved_values_ || facts.reserved;
@@ -236,7 +239,7 @@ Result<std::optional<UnicodeCmap>> UnicodeCmap::parse(std::string_view program, 
 
 UnicodeCmap::Facts UnicodeCmap::facts_of(std::uint32_t entry_index, std::uint32_t offset) const {
   const Entry& entry = entries_[entry_index];
-  const std::string& destination = entry.destination;
+  const std::string_view destination = destination_bytes(entry);
   Facts facts;
   if (!entry.usable_head || destination.empty()) return facts;
   Utf16Scan scan;
@@ -256,7 +259,7 @@ UnicodeCmap::Facts UnicodeCmap::facts_of(std::uint32_t entry_index, std::uint32_
 }
 
 std::string UnicodeCmap::destination_of(std::uint32_t entry, std::uint32_t offset) const {
-  std::string destination = entries_[entry].destination;
+  std::string destination(destination_bytes(entries_[entry]));
   std::uint32_t value = low_value(destination) + offset;
   for (std::size_t i = destination.size(); i > 0 && i + 4 > destination.size(); --i, value >>= 8) {
     destination[i - 1] = static_cast<char>(value & 0xFF);

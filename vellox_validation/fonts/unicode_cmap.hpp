@@ -54,12 +54,13 @@ class UnicodeCmap {
   // One bfchar or bfrange entry: its destination and what the code units
   // before the last two say (the last two units change along a range).
   struct Entry {
-    std::string destination;
+    std::uint64_t start = 0;  // the destination in destinations_
+    std::uint32_t length = 0;
+    std::uint16_t pending = 0;
     bool usable_head = true;
     bool pending_high = false;  // the head ends with a high surrogate
     bool reserved_head = false;
     bool pua_head = false;
-    std::uint32_t pending = 0;
   };
   struct Store {
     std::uint64_t key;     // source length << 32 | its last four bytes
@@ -77,7 +78,12 @@ class UnicodeCmap {
   std::string destination_of(std::uint32_t entry, std::uint32_t offset) const;
   Facts facts_of(std::uint32_t entry, std::uint32_t offset) const;
 
+  std::string_view destination_bytes(const Entry& entry) const {
+    return std::string_view(destinations_).substr(entry.start, entry.length);
+  }
+
   std::vector<Entry> entries_;
+  std::string destinations_;  // every entry's destination, one after another
   // Sorted by key, one store per source (the last written wins).
   std::vector<Store> stores_;
   // Sources whose bytes before the last four are not all zero (only bfchar
