@@ -408,6 +408,22 @@ TEST(ContentExecution, Type3GlyphsRunOncePerGlyphAndMayShowThemselves) {
   EXPECT_EQ(s.fonts[0].shown_bytes, "aaaaa");
 }
 
+TEST(ContentExecution, Type3GlyphsOfBytesFirstShownLater) {
+  Fixture f;
+  f.resources = "<< /Font << /T3 5 0 R >> >>";
+  f.objects = {
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [1 0 0 1 0 0] /CharProcs << /a 6 0 R /b 7 0 R >> "
+      "/Encoding << /Differences [97 /a /b] >> /FirstChar 97 /LastChar 98 /Widths [1 1] "
+      "/Resources << /ColorSpace << /Cs [/CalRGB << /WhitePoint [1 1 1] >>] >> >> >>",
+      stream("", "1 0 d0"), stream("", "1 0 d0 /Cs cs")};
+  // The font's encoding is read at the first Tj; the glyph of b still runs
+  // when b first appears in a later one.
+  f.content = "BT /T3 1 Tf (a) Tj (aa) Tj [(a) 5 (ab)] TJ ET";
+  auto run = execute(f);
+  const auto& s = ok(run);
+  EXPECT_EQ(s.selected_color_spaces.size(), 1u);
+}
+
 TEST(ContentExecution, ContentLimitsAndInheritedResources) {
   Fixture f;
   f.resources = "<< /XObject << /Fm 5 0 R >> /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /A >> >> >>";

@@ -329,6 +329,12 @@ TEST(FontTrueType, EncodingAndCmapRules) {
       {"non-symbolic Differences", 32,
        "/Encoding << /BaseEncoding /WinAnsiEncoding /Differences [65 /A] >>", sfnt_with_cmap({{3, 1}}),
        &FontEmbeddingSummary::invalid_nonsymbolic_truetype_encodings_pdfa2, 0},
+      {"non-symbolic Differences with a name no encoding knows", 32,
+       "/Encoding << /BaseEncoding /WinAnsiEncoding /Differences [65 /A /uni0042] >>", sfnt_with_cmap({{3, 1}}),
+       &FontEmbeddingSummary::invalid_nonsymbolic_truetype_encodings_pdfa2, 1},
+      {"non-symbolic Differences without a (3,1) cmap", 32,
+       "/Encoding << /BaseEncoding /WinAnsiEncoding /Differences [65 /A] >>", sfnt_with_cmap({{1, 0}}),
+       &FontEmbeddingSummary::invalid_nonsymbolic_truetype_encodings_pdfa2, 1},
   };
   for (const Case& c : cases) {
     FontFixture fixture;

@@ -295,6 +295,13 @@ class Executor {
   std::optional<PdfObjectId> current_page_object_id_;
   // Run once per run: Type 3 glyphs by (font, glyph), indirect patterns.
   std::set<std::pair<ResourceKey, std::string>> executed_glyphs_;
+  // Per Type 3 font: its encoding, read at the first text shown, and the
+  // bytes whose glyphs were already looked up.
+  struct Type3Glyphs {
+    SimpleFontEncoding encoding;
+    std::array<bool, 256> handled{};
+  };
+  std::map<ResourceKey, Type3Glyphs> type3_glyphs_;
   std::set<PdfObjectId> executed_patterns_;
   // Colour-space selections and ExtGState uses already recorded.
   std::set<std::pair<std::string, std::optional<PdfObjectId>>> recorded_color_spaces_;
@@ -1447,13 +1454,26 @@ Result<void> Executor::execute_type3_glyphs(std::size_t font_index, const std::s
   const ResourceKey key = use.key;
   const reader::Object font = use.object;
   const std::string description = use.description;
-  auto names = type3_glyph_names(&document_, font, shown, limits_.max_reference_depth);
-  if (!names) return std::unexpected(names.error());
-  if (names->empty()) return {};
+  auto glyphs = type3_glyphs_.find(key);
+  if (glyphs == type3_glyphs_.end()) {
+    auto encoding = simple_font_encoding(&document_, font, limits_.max_reference_depth);
+    if (!encoding) return std::unexpected(encoding.error());
+    glyphs = type3_glyphs_.emplace(key, Type3Glyphs{std::move(*encoding), {}}).first;
+  }
+  // A byte seen before selected a glyph that already ran (or none).
+  std::string fresh;
+  for (char c : shown) {
+    bool& handled = glyphs->second.handled[static_cast<std::uint8_t>(c)];
+    if (!handled) fresh.push_back(c);
+    handled = true;
+  }
+  if (fresh.empty()) return {};
+  const std::set<std::string> names = type3_glyph_names(glyphs->second.encoding, fresh);
+  if (names.empty()) return {};
   auto procedures = resolved_dictionary_entry(font, "CharProcs");
   if (!procedures) return std::unexpected(procedures.error());
   if (!*procedures || !(*procedures)->is_dictionary()) return {};
-  for (const std::string& name : *names) {
+  for (const std::string& name : names) {
     if (!executed_glyphs_.emplace(key, name).second) continue;
     auto written = (*procedures)->get(name);
     if (!written) continue;

@@ -309,13 +309,17 @@ Result<std::set<std::string>> type3_glyph_names(const reader::Document* document
                                                 std::string_view bytes, std::uint64_t max_depth) {
   auto encoding = simple_font_encoding(document, font, max_depth);
   if (!encoding) return std::unexpected(encoding.error());
+  return type3_glyph_names(*encoding, bytes);
+}
+
+std::set<std::string> type3_glyph_names(const SimpleFontEncoding& encoding, std::string_view bytes) {
   std::set<std::string> names;
   std::array<bool, 256> seen{};
   for (char c : bytes) {
     auto code = static_cast<std::uint8_t>(c);
     if (seen[code]) continue;
     seen[code] = true;
-    if (auto name = encoding->glyph_name(code)) names.emplace(*name);
+    if (auto name = encoding.glyph_name(code)) names.emplace(*name);
   }
   return names;
 }

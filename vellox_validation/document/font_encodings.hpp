@@ -53,5 +53,8 @@ Result<SimpleFontEncoding> simple_font_encoding(const reader::Document* document
 // name left out): the /CharProcs entries that showing them runs.
 Result<std::set<std::string>> type3_glyph_names(const reader::Document* document, const reader::Object& font,
                                                 std::string_view bytes, std::uint64_t max_depth);
+// The same with the font's encoding already read (a font shows text many
+// times; its /Encoding is read once).
+std::set<std::string> type3_glyph_names(const SimpleFontEncoding& encoding, std::string_view bytes);
 
 }  // namespace vellox

@@ -376,10 +376,6 @@ Result<void> Scanner::inspect_truetype_font(const reader::Object& font, const st
       }
     }
   }
-  // The Differences of a non-symbolic TrueType font are usable when the
-  // program can be reached through its Microsoft Unicode cmap (ISO 32000-1
-  // 9.6.6.4); the glyph-name half of the test needs the glyph list.
-  const bool compliant_differences = cmap && cmap->has_microsoft_unicode;
 
   if (symbolic) {
     if (encoding_name) {
@@ -421,7 +417,9 @@ Result<void> Scanner::inspect_truetype_font(const reader::Object& font, const st
   }
   if (differences) {
     add(out_.invalid_nonsymbolic_truetype_encodings, id, description, lacks);
-    if (!compliant_differences) {
+    auto compliant = differences_are_unicode_compliant(**encoding, font);
+    if (!compliant) return std::unexpected(compliant.error());
+    if (!*compliant) {
       add(out_.invalid_nonsymbolic_truetype_encodings_pdfa2, id, description, lacks);
       add(out_.invalid_nonsymbolic_truetype_encodings_pdfua1, id, description, unmapped);
       return {};

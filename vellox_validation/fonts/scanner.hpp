@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@
 #include "vellox_validation/fonts/font_embedding.hpp"
 #include "vellox_validation/fonts/programs/bytes.hpp"
 #include "vellox_validation/fonts/programs/sfnt.hpp"
+#include "vellox_validation/fonts/programs/type1.hpp"
+#include "vellox_validation/fonts/unicode_cmap.hpp"
 
 namespace vellox::font_embedding {
 
@@ -153,6 +156,34 @@ class Scanner {
   // Private helpers of glyph_checks.cpp and subset_checks.cpp go here.
 
   // Private helpers of unicode_mappings.cpp go here.
+  // A font's /ToUnicode entry as the Unicode checks read it.
+  struct ToUnicode {
+    enum class Kind : std::uint8_t { Absent, Unresolved, NotStream, Malformed, Parsed };
+    Kind kind = Kind::Absent;
+    std::shared_ptr<const UnicodeCmap> cmap;
+  };
+  Result<ToUnicode> to_unicode(const ResourceKey& key, const reader::Object& font);
+  // The parsed CMap of an indirect stream, parsed once per run whatever
+  // the verdict (null: malformed).
+  Result<std::shared_ptr<const UnicodeCmap>> cached_unicode_cmap(PdfObjectId id, const reader::Object& stream);
+  Result<std::shared_ptr<const UnicodeCmap>> parsed_unicode_cmap(const reader::Object& stream);
+  Result<bool> unicode_mapping_exception(const FontUse& use, const reader::Object& font, std::string_view subtype);
+  Result<bool> type1_names_exempt(const FontUse& use, const reader::Object& font);
+  Result<std::shared_ptr<const font_programs::Type1ProgramEncoding>> type1_program_encoding(const reader::Object& font);
+  // The distinct character codes of `bytes` shown with the font; nothing
+  // for a Type 0 font whose CMap cannot cut them.
+  Result<std::optional<std::vector<std::string>>> character_codes(const FontUse& use, const reader::Object& font,
+                                                                  std::string_view bytes);
+  void invalid_unicode_mapping(const FontUse& use, std::string_view phrase, bool type3);
+  Result<const std::set<std::pair<PdfObjectId, std::int64_t>>*> actual_text_coverage();
+  // /Differences names only known glyph names and the embedded TrueType
+  // program has a Microsoft Unicode cmap.
+  Result<bool> differences_are_unicode_compliant(const reader::Object& encoding, const reader::Object& font);
+
+  std::map<ResourceKey, std::shared_ptr<const UnicodeCmap>> direct_unicode_cmaps_;
+  std::map<PdfObjectId, std::shared_ptr<const font_programs::Type1ProgramEncoding>> type1_encodings_;
+  // (page, MCID) pairs inside a structure element with /ActualText.
+  std::optional<std::set<std::pair<PdfObjectId, std::int64_t>>> actual_text_coverage_;
 
   const InspectionContext& context_;
   const reader::Document* document_;
