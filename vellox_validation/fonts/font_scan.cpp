@@ -222,7 +222,11 @@ Result<void> Scanner::record_font(const SelectedFont& font, bool visible, std::s
   if (auto checked = inspect_font_dictionary(dictionary, id, font.description, **subtype); !checked) {
     return std::unexpected(checked.error());
   }
-  if (**subtype == "TrueType") {
+  if (**subtype == "Type1" || **subtype == "MMType1") {
+    if (auto checked = inspect_type1_subset_font(dictionary, id, font.description); !checked) {
+      return std::unexpected(checked.error());
+    }
+  } else if (**subtype == "TrueType") {
     if (auto checked = inspect_truetype_font(dictionary, id, font.description); !checked) {
       return std::unexpected(checked.error());
     }
@@ -441,7 +445,7 @@ Result<void> Scanner::inspect_composite_font(const reader::Object& font, const s
     const reader::Object& cid_font = **descendant;
     auto base_font = name_of(cid_font, "BaseFont");
     if (!base_font) return std::unexpected(base_font.error());
-    if (*base_font && is_subset_name(**base_font)) {
+    if (*base_font && is_subset_font_name(**base_font)) {
       auto descriptor = dictionary_of(cid_font, "FontDescriptor");
       if (!descriptor) return std::unexpected(descriptor.error());
       bool has_cid_set = false;
