@@ -612,7 +612,13 @@ Result<std::shared_ptr<const CmapDecoder>> Scanner::cmap_decoder(const reader::O
 
 Result<void> Scanner::decode_rendered_cids() {
   for (auto& [key, use] : uses_) {
-    for (unsigned char byte : use.shown_bytes) use.unique_shown_bytes.insert(byte);
+    // A table of the 256 byte values first: a tree insertion per shown
+    // byte costs more than the rest of the scan on a long document.
+    std::array<bool, 256> seen{};
+    for (unsigned char byte : use.shown_bytes) seen[byte] = true;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      if (seen[byte]) use.unique_shown_bytes.insert(use.unique_shown_bytes.end(), static_cast<std::uint8_t>(byte));
+    }
     if (use.subtype != "Type0" || use.shown_bytes.empty()) continue;
     auto font = resolve_optional(document_, use.object, depth_);
     if (!font) return std::unexpected(font.error());
