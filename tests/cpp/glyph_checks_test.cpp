@@ -226,6 +226,53 @@ TEST(GlyphChecks, SharedGlyphProcedureIsReadOnce) {
   EXPECT_EQ(result.decodes, 1u);
 }
 
+// defaultWidthX 300, nominalWidthX 500; "50 100 hmoveto endchar" is 550
+// wide.
+const std::string widths_private = "\xf7\xc0\x14\xf8\x88\x15"s;
+const std::string wide_glyph = "\xbd\xef\x16\x0e"s;
+
+TEST(GlyphChecks, CompactFontGlyphsAndWidths) {
+  // A Type1C program of .notdef and "space" (ISOAdobe charset, Standard
+  // encoding). 32 is space (550 against 500); 65 is A, which the program
+  // lacks; 66 is named .notdef by /Differences, and the program's .notdef
+  // is glyph 0.
+  FontFixture fixture;
+  const int font = fixture.add(
+      "<< /Type /Font /Subtype /Type1 /BaseFont /T /FirstChar 32 /LastChar 32 /Widths [500] /Encoding << "
+      "/BaseEncoding /WinAnsiEncoding /Differences [66 /.notdef] >> /FontDescriptor << /FontFile3 5 0 R >> >>");
+  fixture.stream("/Subtype /Type1C", test::cff_font({"\x0e"s, wide_glyph}, widths_private, ""));
+  fixture.use(font, " AB");
+  auto result = fixture.run();
+  ASSERT_TRUE(result.summary);
+  const FontEmbeddingSummary& s = *result.summary;
+  EXPECT_EQ(phrases(s, &FontEmbeddingSummary::missing_type1_glyphs, font),
+            Phrases{"has no embedded Type1C glyph for rendered byte 65"});
+  EXPECT_EQ(phrases(s, &FontEmbeddingSummary::inconsistent_truetype_widths, font),
+            Phrases{"has rendered byte 32 width 550.000 in its embedded Type1C program but 500.000 in /Widths"});
+  EXPECT_EQ(phrases(s, &FontEmbeddingSummary::notdef_glyphs, font), Phrases(2, std::string(notdef_byte)));
+
+  // A CID-keyed program whose glyphs 1 and 2 are CIDs 100 and 101.
+  FontFixture keyed;
+  const int type0 = keyed.add(
+      "<< /Type /Font /Subtype /Type0 /BaseFont /C /Encoding /Identity-H /DescendantFonts [5 0 R] >>");
+  keyed.add("<< /Type /Font /Subtype /CIDFontType0 /BaseFont /C /CIDSystemInfo << /Registry (Adobe) /Ordering "
+            "(Identity) /Supplement 0 >> /DW 550 /W [100 [500]] /FontDescriptor << /FontFile3 6 0 R >> >>");
+  const std::string identity = "\x8c\x8b\x8b\x8c\x8b\x8b\x0c\x07"s;
+  const std::string thousandth = "\x1e\xa0\x01\xff\x8b\x8b\x1e\xa0\x01\xff\x8b\x8b\x0c\x07"s;
+  test::CffParts parts{{"\x0e"s, wide_glyph, wide_glyph}, widths_private, identity, thousandth, {}, "\x02"s, {}};
+  u16(parts.charset, 100);
+  u16(parts.charset, 1);
+  keyed.stream("/Subtype /CIDFontType0C", test::cff_font(parts));
+  keyed.use(type0, "\x00\x64\x00\x65\x00\x07"s);
+  auto keyed_result = keyed.run();
+  ASSERT_TRUE(keyed_result.summary);
+  EXPECT_EQ(phrases(*keyed_result.summary, &FontEmbeddingSummary::missing_truetype_glyphs, type0),
+            Phrases{"has no embedded CIDFontType0C glyph for rendered CID 7"});
+  EXPECT_EQ(phrases(*keyed_result.summary, &FontEmbeddingSummary::inconsistent_truetype_widths, type0),
+            Phrases{"has rendered CID 100 width 550.000 in its embedded CIDFontType0C program but 500.000 in /W or "
+                    "/DW"});
+}
+
 TEST(GlyphChecks, CidWidthsTable) {
   struct Case {
     const char* name;
