@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -160,9 +159,10 @@ class Scanner {
   Result<void> inspect_rendered_cff_cidfont_glyphs(const FontUse& use, const reader::Object& cid_font);
   Result<void> inspect_type1_subset_font(const reader::Object& font, const std::optional<PdfObjectId>& id,
                                          const std::string& description);
-  // The CIDs an embedded CIDFont program holds; nothing when unknown.
-  Result<std::optional<std::set<std::uint16_t>>> cid_font_program_cids(const reader::Object& cid_font,
-                                                                       std::string_view subtype);
+  // The CIDs an embedded CIDFont program holds, ascending; nothing when
+  // unknown.
+  Result<std::optional<std::vector<std::uint16_t>>> cid_font_program_cids(const reader::Object& cid_font,
+                                                                          std::string_view subtype);
   // The decoded /CIDSet of the CIDFont subset under a Type 0 font; nothing
   // when the font has no such descendant or it has no /CIDSet stream.
   Result<std::optional<SubsetCidSet>> subset_cid_set(const FontUse& use);

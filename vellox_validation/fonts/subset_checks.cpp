@@ -3,6 +3,10 @@
 // checked against the embedded program and against what was shown
 // (ISO 19005-1 6.3.5, ISO 19005-2 6.2.11.4.2, ISO 14289-1 7.21.4.2).
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
 #include "vellox_validation/document/font_encodings.hpp"
 #include "vellox_validation/fonts/scanner.hpp"
 
@@ -202,9 +206,9 @@ Result<void> Scanner::inspect_cid_subset_sets_pdfua1() {
   return {};
 }
 
-Result<std::optional<std::set<std::uint16_t>>> Scanner::cid_font_program_cids(const reader::Object& cid_font,
-                                                                              std::string_view subtype) {
-  using Cids = std::optional<std::set<std::uint16_t>>;
+Result<std::optional<std::vector<std::uint16_t>>> Scanner::cid_font_program_cids(const reader::Object& cid_font,
+                                                                                 std::string_view subtype) {
+  using Cids = std::optional<std::vector<std::uint16_t>>;
   auto descriptor = dictionary_of(cid_font, "FontDescriptor");
   if (!descriptor) return std::unexpected(descriptor.error());
   if (!*descriptor) return Cids();
@@ -215,10 +219,12 @@ Result<std::optional<std::set<std::uint16_t>>> Scanner::cid_font_program_cids(co
     auto program = cff_program(**stream);
     if (!program) return std::unexpected(program.error());
     if (!(*program)->parsed) return Cids();
-    std::set<std::uint16_t> cids;
+    std::vector<std::uint16_t> cids;
+    cids.reserve((*program)->parsed->glyph_by_cid.size());
     for (const auto& [cid, glyph] : (*program)->parsed->glyph_by_cid) {
-      if (cid != 0) cids.insert(cid);
+      if (cid != 0) cids.push_back(cid);
     }
+    std::ranges::sort(cids);
     return Cids(std::move(cids));
   }
   if (subtype != "CIDFontType2") return Cids();
@@ -233,17 +239,17 @@ Result<std::optional<std::set<std::uint16_t>>> Scanner::cid_font_program_cids(co
   if (!map) return std::unexpected(map.error());
   const auto glyphs = program->glyph_count();
   if (!glyphs || map->kind == CidToGidMap::Kind::Unavailable) return Cids();
-  std::set<std::uint16_t> cids;
+  std::vector<std::uint16_t> cids;
   if (map->kind == CidToGidMap::Kind::Identity) {
     const std::uint32_t end = std::min<std::uint32_t>(*glyphs, 0x10000);
-    for (std::uint32_t cid = 1; cid < end; ++cid) cids.insert(static_cast<std::uint16_t>(cid));
+    for (std::uint32_t cid = 1; cid < end; ++cid) cids.push_back(static_cast<std::uint16_t>(cid));
     return Cids(std::move(cids));
   }
   if (map->table.size() < 4) return Cids();
   const std::size_t entries = std::min<std::size_t>(map->table.size() / 2, 0x10000);
   for (std::size_t cid = 1; cid < entries; ++cid) {
     const std::uint16_t glyph = *font_programs::read_u16(map->table, 2 * cid);
-    if (glyph != 0 && glyph < *glyphs) cids.insert(static_cast<std::uint16_t>(cid));
+    if (glyph != 0 && glyph < *glyphs) cids.push_back(static_cast<std::uint16_t>(cid));
   }
   return Cids(std::move(cids));
 }
