@@ -465,7 +465,7 @@ TEST(ContentExecution, UndefinedOperatorsAndAnnotations) {
 TEST(ContentExecution, HostileStreamsEndCleanly) {
   const std::string cases[] = {
       std::string(200000, '['), std::string(200000, '('), "BI ID", "BI /W 1 ID", std::string(100000, '1') + " Tj",
-      "/F1 Tf Tj TJ ' \" Do cs scn gs BDC BMC", "<< /MCID >> BDC", "[ ] TJ [ [ ] ] TJ", std::string("\x00\xff\x80 q Q", 9)};
+      "/F1 Tf Tj TJ ' \" Do cs scn gs BDC BMC", "<< /MCID >> BDC", "[ ] TJ [ [ ] ] TJ", std::string("\x00\xff\x80 q Q", 7)};
   for (const std::string& content : cases) {
     Fixture f;
     f.content = content;

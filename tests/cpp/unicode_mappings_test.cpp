@@ -175,7 +175,7 @@ TEST(GlyphNameSets, SymbolKnownAndCharSetNames) {
   EXPECT_FALSE(is_standard_encoding_glyph_name("Euro"));
 
   auto names = [](std::string text) {
-    return type1_charset_names({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    return type1_charset_names(text);
   };
   EXPECT_EQ(names("/A/B /C\n/A"), (std::set<std::string>{"A", "B", "C"}));
   EXPECT_EQ(names("x//a/ b c/"), (std::set<std::string>{"a", "b"}));

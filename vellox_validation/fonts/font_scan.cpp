@@ -222,7 +222,11 @@ Result<void> Scanner::record_font(const SelectedFont& font, bool visible, std::s
   if (auto checked = inspect_font_dictionary(dictionary, id, font.description, **subtype); !checked) {
     return std::unexpected(checked.error());
   }
-  if (**subtype == "TrueType") {
+  if (**subtype == "Type1" || **subtype == "MMType1") {
+    if (auto checked = inspect_type1_subset_font(dictionary, id, font.description); !checked) {
+      return std::unexpected(checked.error());
+    }
+  } else if (**subtype == "TrueType") {
     if (auto checked = inspect_truetype_font(dictionary, id, font.description); !checked) {
       return std::unexpected(checked.error());
     }
@@ -439,7 +443,7 @@ Result<void> Scanner::inspect_composite_font(const reader::Object& font, const s
     const reader::Object& cid_font = **descendant;
     auto base_font = name_of(cid_font, "BaseFont");
     if (!base_font) return std::unexpected(base_font.error());
-    if (*base_font && is_subset_name(**base_font)) {
+    if (*base_font && is_subset_font_name(**base_font)) {
       auto descriptor = dictionary_of(cid_font, "FontDescriptor");
       if (!descriptor) return std::unexpected(descriptor.error());
       bool has_cid_set = false;
@@ -606,7 +610,13 @@ Result<std::shared_ptr<const CmapDecoder>> Scanner::cmap_decoder(const reader::O
 
 Result<void> Scanner::decode_rendered_cids() {
   for (auto& [key, use] : uses_) {
-    for (unsigned char byte : use.shown_bytes) use.unique_shown_bytes.insert(byte);
+    // A table of the 256 byte values first: a tree insertion per shown
+    // byte costs more than the rest of the scan on a long document.
+    std::array<bool, 256> seen{};
+    for (unsigned char byte : use.shown_bytes) seen[byte] = true;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      if (seen[byte]) use.unique_shown_bytes.insert(use.unique_shown_bytes.end(), static_cast<std::uint8_t>(byte));
+    }
     if (use.subtype != "Type0" || use.shown_bytes.empty()) continue;
     auto font = resolve_optional(document_, use.object, depth_);
     if (!font) return std::unexpected(font.error());

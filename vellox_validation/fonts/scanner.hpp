@@ -16,9 +16,11 @@
 #include "vellox_validation/data/predefined_cmaps.hpp"
 #include "vellox_validation/fonts/cmap.hpp"
 #include "vellox_validation/fonts/font_embedding.hpp"
+#include "vellox_validation/fonts/glyph_tables.hpp"
 #include "vellox_validation/fonts/programs/bytes.hpp"
 #include "vellox_validation/fonts/programs/sfnt.hpp"
 #include "vellox_validation/fonts/programs/type1.hpp"
+#include "vellox_validation/fonts/subset_names.hpp"
 #include "vellox_validation/fonts/unicode_cmap.hpp"
 
 namespace vellox::font_embedding {
@@ -48,12 +50,6 @@ struct FontStreamCache {
   PredefinedCmapLibrary predefined;
   std::map<PdfObjectId, std::shared_ptr<const CmapDecoder>> cmap_decoders;
 };
-
-// Six capitals and a plus sign before the font name (ISO 32000-1 9.6.4).
-inline bool is_subset_name(std::string_view name) {
-  if (name.size() <= 6 || name[6] != '+') return false;
-  return std::ranges::all_of(name.substr(0, 6), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
 
 inline std::string_view as_text(Bytes bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 
@@ -154,6 +150,25 @@ class Scanner {
   Result<std::shared_ptr<const CmapDecoder>> cmap_decoder(const reader::Object& encoding);
 
   // Private helpers of glyph_checks.cpp and subset_checks.cpp go here.
+  GlyphProgramCache& glyph_programs() {
+    return context_.run.indexes.get_or_build<GlyphProgramCache>([] { return GlyphProgramCache{}; });
+  }
+  Result<std::shared_ptr<const font_programs::Type1Program>> type1_program(const reader::Object& stream);
+  Result<std::shared_ptr<const CffProgram>> cff_program(const reader::Object& stream);
+  // The descriptor's /FontFile3 when it is a stream of this /Subtype.
+  Result<std::optional<reader::Object>> font_file3(const reader::Object& descriptor, std::string_view subtype);
+  Result<CidToGidMap> resolve_cid_to_gid_map(const reader::Object& cid_font);
+  Result<double> type3_glyph_width(const reader::Object& char_proc);
+  Result<void> inspect_rendered_cff_cidfont_glyphs(const FontUse& use, const reader::Object& cid_font);
+  Result<void> inspect_type1_subset_font(const reader::Object& font, const std::optional<PdfObjectId>& id,
+                                         const std::string& description);
+  // The CIDs an embedded CIDFont program holds, ascending; nothing when
+  // unknown.
+  Result<std::optional<std::vector<std::uint16_t>>> cid_font_program_cids(const reader::Object& cid_font,
+                                                                          std::string_view subtype);
+  // The decoded /CIDSet of the CIDFont subset under a Type 0 font; nothing
+  // when the font has no such descendant or it has no /CIDSet stream.
+  Result<std::optional<SubsetCidSet>> subset_cid_set(const FontUse& use);
 
   // Private helpers of unicode_mappings.cpp go here.
   // A font's /ToUnicode entry as the Unicode checks read it.

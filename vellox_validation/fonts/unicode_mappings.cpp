@@ -166,8 +166,7 @@ Result<bool> Scanner::type1_names_exempt(const FontUse& use, const reader::Objec
     if (!charset) return std::unexpected(charset.error());
     if (*charset && (*charset)->is_string()) {
       const std::string text = (*charset)->string_bytes();
-      const auto names =
-          type1_charset_names({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+      const auto names = type1_charset_names(text);
       if (!names.empty() && (std::ranges::all_of(names, is_standard_encoding_glyph_name) ||
                              std::ranges::all_of(names, is_symbol_glyph_name))) {
         return true;

@@ -258,7 +258,13 @@ CharstringWidth cff_charstring_width(Bytes charstring) {
 
 std::optional<double> cff_cid_glyph_width(Bytes data, std::size_t gid) {
   auto font = CffFont::parse(data);
-  if (!font || gid >= font->glyph_count()) return std::nullopt;
+  if (!font) return std::nullopt;
+  return cff_cid_glyph_width(*font, gid);
+}
+
+std::optional<double> cff_cid_glyph_width(const CffFont& parsed, std::size_t gid) {
+  const CffFont* font = &parsed;
+  if (gid >= font->glyph_count()) return std::nullopt;
   const CffDict* dict = &font->top;
   if (font->cid_keyed) {
     auto fd = font->font_dict_of(gid);

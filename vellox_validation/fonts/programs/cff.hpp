@@ -66,6 +66,7 @@ CharstringWidth cff_charstring_width(Bytes charstring);
 // space units: nominalWidthX + the charstring's width, or defaultWidthX,
 // scaled by the Top DICT FontMatrix times the font DICT's FontMatrix.
 std::optional<double> cff_cid_glyph_width(Bytes data, std::size_t gid);
+std::optional<double> cff_cid_glyph_width(const CffFont& font, std::size_t gid);
 
 // The glyph tables of a CFF font: charset names (name-keyed fonts) or CIDs
 // (CID-keyed fonts), and the glyph each single-byte code selects through the
