@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/support/font_program_builders.hpp"
@@ -413,6 +414,18 @@ TEST(SubsetChecks, Type1CharSets) {
         << c.name;
     EXPECT_EQ(phrases(*result.summary, &FontEmbeddingSummary::invalid_type1_charsets_pdfua1, font), c.pdfua1)
         << c.name;
+    // PDF/A-2 and PDF/A-3 do not require /CharSet; a present one is checked.
+    Phrases pdfa2 = c.subset;
+    std::erase(pdfa2, "is a Type1 subset without a descriptor /CharSet string");
+    EXPECT_EQ(phrases(*result.summary, &FontEmbeddingSummary::invalid_type1_subset_charsets_pdfa2, font), pdfa2)
+        << c.name;
+    for (ValidationProfile profile : {ValidationProfile::PdfA1b, ValidationProfile::PdfA2b}) {
+      ValidationFailures failures;
+      font_embedding::validate_font_dictionaries(profile, *result.summary, failures);
+      const bool reported = std::ranges::any_of(
+          failures.entries, [](const ValidationFailure& f) { return f.rule_id.ends_with("TYPE1-SUBSET-CHARSET-001"); });
+      EXPECT_EQ(reported, !(profile == ValidationProfile::PdfA1b ? c.subset : pdfa2).empty()) << c.name;
+    }
   }
 }
 

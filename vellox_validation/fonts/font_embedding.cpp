@@ -62,7 +62,7 @@ constexpr FontDictionaryRule font_dictionary_rules[] = {
     {"PDFA1B-CMAP-REFERENCE-001", nullptr, &FontEmbeddingSummary::invalid_cmap_references},
     {"PDFA1B-CMAP-MAX-CID-001", &FontEmbeddingSummary::oversized_cmap_cids, &FontEmbeddingSummary::oversized_cmap_cids},
     {"PDFA1B-TYPE1-SUBSET-CHARSET-001", &FontEmbeddingSummary::invalid_type1_subset_charsets,
-     &FontEmbeddingSummary::invalid_type1_subset_charsets},
+     &FontEmbeddingSummary::invalid_type1_subset_charsets_pdfa2},
     {"PDFA1B-CID-SUBSET-CIDSET-001", &FontEmbeddingSummary::invalid_cid_subset_cidsets,
      &FontEmbeddingSummary::invalid_cid_subset_cidsets},
     {"PDFA1B-TRUETYPE-NONSYMBOLIC-ENCODING-001", &FontEmbeddingSummary::invalid_nonsymbolic_truetype_encodings,

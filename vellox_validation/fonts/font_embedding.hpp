@@ -70,6 +70,10 @@ struct FontEmbeddingSummary {
   std::vector<RuleFailure> invalid_cmap_references;
   std::vector<RuleFailure> oversized_cmap_cids;
   std::vector<RuleFailure> invalid_type1_subset_charsets;
+  // The same without the findings of a missing /CharSet: PDF/A-2 and
+  // PDF/A-3 make /CharSet optional (a present one must be complete), as
+  // they make /CIDSet optional.
+  std::vector<RuleFailure> invalid_type1_subset_charsets_pdfa2;
   std::vector<RuleFailure> invalid_type1_charsets_pdfua1;
   std::vector<RuleFailure> invalid_cid_subset_cidsets;
   std::vector<RuleFailure> invalid_cid_subset_cidsets_pdfua1;

@@ -138,6 +138,8 @@ Result<void> Scanner::inspect_rendered_type1_subset_charsets() {
     if (unlisted) {
       add(out_.invalid_type1_subset_charsets, use.object_id, use.description,
           "has a rendered Type1 glyph absent from its descriptor /CharSet");
+      add(out_.invalid_type1_subset_charsets_pdfa2, use.object_id, use.description,
+          "has a rendered Type1 glyph absent from its descriptor /CharSet");
     }
   }
   return {};
