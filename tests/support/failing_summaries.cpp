@@ -60,6 +60,7 @@ InspectionSummary failing_summary() {
   fill(s.font_embedding.invalid_cmap_references, "font_embedding.invalid_cmap_references");
   fill(s.font_embedding.oversized_cmap_cids, "font_embedding.oversized_cmap_cids");
   fill(s.font_embedding.invalid_type1_subset_charsets, "font_embedding.invalid_type1_subset_charsets");
+  fill(s.font_embedding.invalid_type1_subset_charsets_pdfa2, "font_embedding.invalid_type1_subset_charsets_pdfa2");
   fill(s.font_embedding.invalid_type1_charsets_pdfua1, "font_embedding.invalid_type1_charsets_pdfua1");
   fill(s.font_embedding.invalid_cid_subset_cidsets, "font_embedding.invalid_cid_subset_cidsets");
   fill(s.font_embedding.invalid_cid_subset_cidsets_pdfua1, "font_embedding.invalid_cid_subset_cidsets_pdfua1");
