@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <cstdio>
+
 #include "tests/support/pdf_builder.hpp"
 #include "vellox_validation/reader/reader.hpp"
 
@@ -308,8 +310,85 @@ TEST(ReaderObjectStreams, TypeQuestionsAreAnsweredWithoutMissingAnyCandidate) {
       EXPECT_FALSE(type && type->is_name("Font")) << c.body;
     }
   }
-  // Objects outside object streams are always candidates.
-  EXPECT_TRUE(Document::load(ObjectStreamFile{}.bytes())->may_be_dictionary_of_type(PdfObjectId{1, 0}, {"Font"}));
+  // Objects of object streams are never streams.
+  reader::ObjectQuery streams;
+  streams.streams = true;
+  EXPECT_FALSE(Document::load(ObjectStreamFile{}.bytes())->may_match(PdfObjectId{3, 0}, streams));
+}
+
+// The same questions for objects outside object streams, answered from the
+// bytes between an object's offset and the next object's: whatever is not
+// a candidate really is not one once parsed.
+TEST(ReaderObjectQueries, ObjectsOutsideObjectStreamsAreAnsweredFromTheirBytes) {
+  struct Case {
+    std::string body;
+    bool may_be_font;
+    bool may_have_key;        // /AF or /EF at the top level
+    bool may_be_sig_or_stream;
+  };
+  const Case cases[] = {
+      {"<< /Type /Font /Subtype /Type1 >>", true, false, false},
+      {"<< /Type /Annot /Font /Type >>", false, false, false},
+      {"<< /S /Type /Type /Font >>", true, false, false},
+      {"<< /A << /Type /Font /EF 1 >> /B [/Type /Font /AF] >>", false, false, false},
+      {"[/Type /Font /AF]", false, false, false},
+      {"42", false, false, false},
+      {"<< /Type 9 0 R >>", true, false, true},  // a reference may lead to /Font or /Sig
+      {"<< /T#79pe /F#6Fnt >>", true, false, false},
+      {"<< /Type (Font) /X (/AF) /Font /Type >>", false, false, false},
+      {"<< /Type /Font", true, true, true},  // unterminated: the parser decides
+      {"<< /Type /Sig /Contents <00> >>", false, false, true},
+      {"<< /Length 3 >>\nstream\nabc\nendstream", false, false, true},
+      {"<< /Type /Filespec /E#46 << /F 4 0 R >> >>", false, true, false},
+      {"<< /AF [] % /Type /Font\n>>", false, true, false},
+  };
+  for (const Case& c : cases) {
+    std::string out = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets(4, 0);
+    auto object = [&](int n, const std::string& body) {
+      offsets[static_cast<std::size_t>(n)] = out.size();
+      out += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    object(3, c.body);
+    object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    const std::size_t xref = out.size();
+    out += "xref\n0 4\n0000000000 65535 f \n";
+    for (int n = 1; n <= 3; ++n) {
+      char line[32];
+      std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[static_cast<std::size_t>(n)]);
+      out += line;
+    }
+    out += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    std::vector<std::uint8_t> bytes(out.begin(), out.end());
+    auto document = Document::load(std::span<const std::uint8_t>(bytes));
+    ASSERT_TRUE(document) << c.body;
+    const PdfObjectId id{3, 0};
+    reader::ObjectQuery keys;
+    keys.keys = {"AF", "EF"};
+    reader::ObjectQuery sig_or_stream;
+    sig_or_stream.types = {"Sig"};
+    sig_or_stream.streams = true;
+    EXPECT_EQ(document->may_be_dictionary_of_type(id, {"Font"}), c.may_be_font) << c.body;
+    EXPECT_EQ(document->may_match(id, keys), c.may_have_key) << c.body;
+    EXPECT_EQ(document->may_match(id, sig_or_stream), c.may_be_sig_or_stream) << c.body;
+
+    auto parsed = document->object(id);
+    ASSERT_TRUE(parsed) << c.body;
+    std::optional<reader::Object> dictionary;
+    if (parsed->is_dictionary()) dictionary = *parsed;
+    if (parsed->is_stream()) dictionary = parsed->stream_dictionary();
+    auto type = dictionary ? dictionary->get("Type") : std::nullopt;
+    if (!c.may_be_font) {
+      EXPECT_FALSE(type && type->is_name("Font")) << c.body;
+    }
+    if (!c.may_have_key) {
+      EXPECT_FALSE(dictionary && (dictionary->get("AF") || dictionary->get("EF"))) << c.body;
+    }
+    if (!c.may_be_sig_or_stream) {
+      EXPECT_FALSE(parsed->is_stream() || (type && type->is_name("Sig"))) << c.body;
+    }
+  }
 }
 
 // A file whose only cross-reference section is a compressed stream. `pad`

@@ -14,6 +14,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -428,6 +429,9 @@ struct Document::Impl {
   // A view of `bytes` for transient parses (made on first use).
   std::unique_ptr<Buffer> transient_buffer;
   std::shared_ptr<InputSource> transient_input;
+  // Offsets of the objects outside object streams, in ascending order (made
+  // on first use).
+  std::vector<std::uint64_t> sorted_offsets;
 
   ~Impl() {
     std::lock_guard<std::mutex> lock(destruction_mutex());
@@ -1107,65 +1111,245 @@ std::optional<Object> Document::compressed_object(std::size_t index, bool keep) 
   return ObjectAccess::make(std::move(value), !reference, id);
 }
 
-bool Document::may_be_dictionary_of_type(PdfObjectId id, std::initializer_list<std::string_view> types) const {
-  auto index = table_index(impl_->xref, id);
-  if (!index || impl_->xref[*index].type != XrefEntry::Type::Compressed) return true;
-  const CompressedLocation& location = impl_->locations[*index];
-  if (location.slot == CompressedLocation::missing_slot) return false;
-  try {
-    auto& data = impl_->object_streams[location.slot];
-    Buffer slice(data.data() + location.begin, static_cast<std::size_t>(location.end - location.begin));
-    std::shared_ptr<InputSource> input = std::make_shared<BufferInputSource>("object stream", &slice, false);
-    QPDFTokenizer tokenizer;
-    tokenizer.allowEOF();
-    auto next = [&] { return tokenizer.readToken(input, "object stream", true); };
-    auto is_wanted = [&](const QPDFTokenizer::Token& token) {
-      std::string_view name = token.getValue();
-      if (!name.empty() && name.front() == '/') name.remove_prefix(1);
-      return std::find(types.begin(), types.end(), name) != types.end();
-    };
-    // Anything but a dictionary has no /Type.
-    if (next().getType() != QPDFTokenizer::tt_dict_open) return false;
-    // Walk the top level; a /Type name there followed by a wanted name, by
-    // an integer (a reference may lead to a wanted name) or by damage the
-    // parser may read otherwise, may be the entry. Without that, the object
-    // is not one.
+namespace {
+
+// A look at an object's stored bytes that tells, without building the
+// object, whether it can be what a walk over every object looks for. It
+// follows the lexical rules of ISO 32000-1 7.2 far enough to find the top
+// level of a dictionary; whatever it cannot read with certainty answers
+// "maybe", so that the reader's parser decides.
+class Glance {
+ public:
+  explicit Glance(std::string_view text) : text_(text) {}
+
+  // `header`: the text starts with "N G obj" for `id` (an object outside
+  // object streams); otherwise it starts with the object itself.
+  bool may_match(bool header, PdfObjectId id, const ObjectQuery& query) {
+    if (header) {
+      Token number = next(), generation = next(), keyword = next();
+      if (number.kind != Kind::Word || generation.kind != Kind::Word || keyword.text != "obj" ||
+          !is_number(number.text, id.object_number) || !is_number(generation.text, id.generation)) {
+        return true;
+      }
+    }
+    Token token = next();
+    // Anything but a dictionary is neither a dictionary nor a stream (an
+    // object whose value is a reference is handed out as the reference).
+    if (token.kind == Kind::End || token.kind == Kind::Bad) return true;
+    if (token.kind != Kind::DictOpen) return false;
     std::size_t depth = 1;
-    QPDFTokenizer::Token token = next();
-    // Each token moves the input on, so the slice bounds the loop.
+    token = next();
+    // Every token moves on through the text, which bounds the loop.
     while (true) {
-      switch (token.getType()) {
-        case QPDFTokenizer::tt_dict_open:
-        case QPDFTokenizer::tt_array_open:
+      switch (token.kind) {
+        case Kind::End:
+        case Kind::Bad:
+          return true;
+        case Kind::DictOpen:
+        case Kind::ArrayOpen:
           ++depth;
           break;
-        case QPDFTokenizer::tt_dict_close:
-        case QPDFTokenizer::tt_array_close:
-          if (--depth == 0) return false;
+        case Kind::DictClose:
+        case Kind::ArrayClose:
+          if (--depth == 0) {
+            // Objects in object streams are never streams.
+            if (!query.streams || !header) return false;
+            // "stream" or anything unexpected after the dictionary.
+            Token after = next();
+            return !(after.kind == Kind::Word && after.text == "endobj");
+          }
           break;
-        case QPDFTokenizer::tt_name:
-          if (depth == 1 && token.getValue() == "/Type") {
-            QPDFTokenizer::Token value = next();
-            const auto kind = value.getType();
-            if ((kind == QPDFTokenizer::tt_name && is_wanted(value)) || kind == QPDFTokenizer::tt_integer ||
-                kind == QPDFTokenizer::tt_bad || kind == QPDFTokenizer::tt_eof) {
+        case Kind::Name: {
+          if (depth != 1) break;
+          std::string spelled;
+          const std::string_view name = decoded(token.text, spelled);
+          if (contains(query.keys, name)) return true;
+          if (!query.types.empty() && name == "Type") {
+            Token value = next();
+            std::string value_spelled;
+            if (value.kind == Kind::Name && contains(query.types, decoded(value.text, value_spelled))) return true;
+            // An integer may start a reference to a wanted name.
+            if (value.kind == Kind::Word && !value.text.empty() &&
+                (std::isdigit(static_cast<unsigned char>(value.text.front())) || value.text.front() == '+')) {
               return true;
             }
             token = value;  // it may itself be a key, or open a container
             continue;
           }
           break;
-        case QPDFTokenizer::tt_eof:
-        case QPDFTokenizer::tt_bad:
-          return true;  // damaged: let the parser decide
+        }
         default:
           break;
       }
       token = next();
     }
-  } catch (...) {
-    return true;
   }
+
+ private:
+  enum class Kind : std::uint8_t { End, Bad, DictOpen, DictClose, ArrayOpen, ArrayClose, Name, String, Word, Other };
+  struct Token {
+    Kind kind;
+    std::string_view text;  // a name without its slash, or a word
+  };
+
+  static bool is_white(char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
+  static bool is_delimiter(char c) {
+    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
+           c == '/' || c == '%';
+  }
+  static bool contains(const std::vector<std::string_view>& list, std::string_view name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+  }
+  // A name with its #xx escapes decoded (a # without two hex digits stays
+  // as it is); `storage` holds the decoded text when there was any escape.
+  static std::string_view decoded(std::string_view name, std::string& storage) {
+    if (name.find('#') == std::string_view::npos) return name;
+    auto hex = [](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
+    storage.clear();
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if (name[i] == '#' && i + 2 < name.size() && hex(name[i + 1]) >= 0 && hex(name[i + 2]) >= 0) {
+        storage.push_back(static_cast<char>(hex(name[i + 1]) * 16 + hex(name[i + 2])));
+        i += 2;
+      } else {
+        storage.push_back(name[i]);
+      }
+    }
+    return storage;
+  }
+  static bool is_number(std::string_view text, std::uint64_t expected) {
+    if (text.empty() || text.size() > 19) return false;
+    std::uint64_t value = 0;
+    for (char c : text) {
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value == expected;
+  }
+
+  Token next() {
+    // White space and comments.
+    while (position_ < text_.size()) {
+      char c = text_[position_];
+      if (is_white(c)) {
+        ++position_;
+      } else if (c == '%') {
+        while (position_ < text_.size() && text_[position_] != '\n' && text_[position_] != '\r') ++position_;
+      } else {
+        break;
+      }
+    }
+    if (position_ >= text_.size()) return {Kind::End, {}};
+    const char c = text_[position_];
+    const auto two = [&](char second) { return position_ + 1 < text_.size() && text_[position_ + 1] == second; };
+    switch (c) {
+      case '<':
+        if (two('<')) {
+          position_ += 2;
+          return {Kind::DictOpen, {}};
+        }
+        // A hex string.
+        {
+          auto close = text_.find('>', position_ + 1);
+          if (close == std::string_view::npos) return {Kind::Bad, {}};
+          position_ = close + 1;
+          return {Kind::String, {}};
+        }
+      case '>':
+        if (two('>')) {
+          position_ += 2;
+          return {Kind::DictClose, {}};
+        }
+        ++position_;
+        return {Kind::Other, {}};
+      case '[':
+        ++position_;
+        return {Kind::ArrayOpen, {}};
+      case ']':
+        ++position_;
+        return {Kind::ArrayClose, {}};
+      case '(': {
+        // A literal string: balanced parentheses, backslash escapes.
+        std::size_t nesting = 0;
+        while (position_ < text_.size()) {
+          char d = text_[position_++];
+          if (d == '\\') {
+            ++position_;
+          } else if (d == '(') {
+            ++nesting;
+          } else if (d == ')' && --nesting == 0) {
+            return {Kind::String, {}};
+          }
+        }
+        return {Kind::Bad, {}};
+      }
+      case '/': {
+        std::size_t start = ++position_;
+        while (position_ < text_.size() && !is_white(text_[position_]) && !is_delimiter(text_[position_])) {
+          ++position_;
+        }
+        return {Kind::Name, text_.substr(start, position_ - start)};
+      }
+      case ')':
+      case '{':
+      case '}':
+        ++position_;
+        return {Kind::Other, {}};
+      default: {
+        std::size_t start = position_;
+        while (position_ < text_.size() && !is_white(text_[position_]) && !is_delimiter(text_[position_])) {
+          ++position_;
+        }
+        return {Kind::Word, text_.substr(start, position_ - start)};
+      }
+    }
+  }
+
+  std::string_view text_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace
+
+bool Document::may_be_dictionary_of_type(PdfObjectId id, std::initializer_list<std::string_view> types) const {
+  ObjectQuery query;
+  query.types.assign(types.begin(), types.end());
+  return may_match(id, query);
+}
+
+bool Document::may_match(PdfObjectId id, const ObjectQuery& query) const {
+  auto index = table_index(impl_->xref, id);
+  if (!index) return true;
+  const XrefEntry& entry = impl_->xref[*index];
+  if (entry.type == XrefEntry::Type::Compressed) {
+    const CompressedLocation& location = impl_->locations[*index];
+    if (location.slot == CompressedLocation::missing_slot) return false;
+    const auto& data = impl_->object_streams[location.slot];
+    if (location.begin > location.end || location.end > data.size()) return true;
+    std::string_view text(reinterpret_cast<const char*>(data.data()) + location.begin,
+                          static_cast<std::size_t>(location.end - location.begin));
+    return Glance(text).may_match(false, id, query);
+  }
+  if (entry.type != XrefEntry::Type::InUse || entry.offset >= impl_->bytes.size()) return true;
+  // The object's bytes end where the next object starts (or with the file):
+  // each look stays inside its own object, so one walk over every object
+  // reads the file about once.
+  if (impl_->sorted_offsets.empty()) {
+    for (const XrefEntry& other : impl_->xref) {
+      if (other.type == XrefEntry::Type::InUse) impl_->sorted_offsets.push_back(other.offset);
+    }
+    std::sort(impl_->sorted_offsets.begin(), impl_->sorted_offsets.end());
+  }
+  auto next = std::upper_bound(impl_->sorted_offsets.begin(), impl_->sorted_offsets.end(), entry.offset);
+  const std::uint64_t end =
+      next == impl_->sorted_offsets.end() ? impl_->bytes.size() : std::min<std::uint64_t>(*next, impl_->bytes.size());
+  std::string_view text(reinterpret_cast<const char*>(impl_->bytes.data()) + entry.offset,
+                        static_cast<std::size_t>(end - entry.offset));
+  return Glance(text).may_match(true, id, query);
 }
 
 std::size_t Document::missing_object_count() const { return impl_->missing; }

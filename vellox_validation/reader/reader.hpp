@@ -63,6 +63,17 @@ struct XrefEntry {
   std::uint32_t stream_index = 0;    // Compressed: index inside it
 };
 
+// What a walk over every object looks for, for `Document::may_match`. An
+// object matches when it is a dictionary (or a stream's dictionary) whose
+// /Type is one of `types`, or that has one of `keys` at its top level, or
+// when it is a stream and `streams` is set. Names are given without the
+// slash.
+struct ObjectQuery {
+  std::vector<std::string_view> types;
+  std::vector<std::string_view> keys;
+  bool streams = false;
+};
+
 struct EncryptionState {
   bool encrypted = false;
   // The reader decrypted strings and streams (with the empty user password).
@@ -211,10 +222,13 @@ class Document {
   // The table has the object and it is not missing as described above.
   bool contains(PdfObjectId id) const;
   // False only when the object is surely not a dictionary whose /Type is
-  // one of `types`: an object of an object stream is answered from its
-  // tokens, without building it; any other object answers true. For walks
-  // that look for a few kinds of dictionary among every object.
+  // one of `types`. Answered from the object's stored tokens, without
+  // building it; damaged or unusual bytes answer true. For walks that look
+  // for a few kinds of dictionary among every object.
   bool may_be_dictionary_of_type(PdfObjectId id, std::initializer_list<std::string_view> types) const;
+  // The same for a query: false only when the object is surely none of
+  // what the query asks for.
+  bool may_match(PdfObjectId id, const ObjectQuery& query) const;
   // In-use and compressed entries in ascending identity order. The reader
   // does not keep free entries. Entries of missing objects stay listed.
   const std::vector<XrefEntry>& xref_entries() const;

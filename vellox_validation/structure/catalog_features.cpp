@@ -387,7 +387,13 @@ class Inspector {
       if (auto done = direct_associations(catalog, associated); !done) return done;
     }
     std::vector<PdfObjectId> embedded_specs;
+    // Only dictionaries with one of these keys matter here.
+    reader::ObjectQuery query;
+    if (references) query.keys.push_back("Reference");
+    if (associations) query.keys.push_back("AF");
+    if (specs) query.keys.push_back("EF");
     for (const reader::XrefEntry& entry : document().xref_entries()) {
+      if (!document().may_match(entry.id, query)) continue;
       auto object = document().transient_object(entry.id);
       if (!object) continue;
       auto dictionary = dictionary_based(*object);

@@ -83,14 +83,16 @@ class Inspection {
 
   Result<void> run() {
     std::set<PdfObjectId> streams;
+    reader::ObjectQuery query;
+    query.types = {"Sig"};
+    query.streams = true;
     for (const reader::XrefEntry& entry : document_.xref_entries()) {
       if (entry.type == reader::XrefEntry::Type::Free) continue;
       // Each object is looked at once: a fresh parse keeps the reader from
       // holding every dictionary of the file. Signature /Contents strings
       // are never encrypted, so the stored bytes are the ones to read.
-      // Streams never sit in object streams, so there only a signature
-      // dictionary matters.
-      if (!document_.may_be_dictionary_of_type(entry.id, {"Sig"})) continue;
+      // Only signature dictionaries and streams matter here.
+      if (!document_.may_match(entry.id, query)) continue;
       auto object = document_.transient_object(entry.id);
       if (!object) continue;
       auto dictionary = dictionary_based(*object);
