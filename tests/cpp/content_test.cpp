@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "tests/support/pdf_builder.hpp"
@@ -80,6 +82,8 @@ TEST(ContentTokenizer, Balance) {
                {"% [ only a comment\nq", true},
                {"BI /W 1 ID [[[ EI Q", true},
                {"99999999999999999999 w", false},
+               {"-9223372036854775809 w", false},
+               {"0000000000000000000000001 w", true},
                {"(a) ) Tj", false}};
   for (const Case& c : cases) EXPECT_EQ(content_support::content_syntax_is_balanced(c.bytes), c.balanced) << c.bytes;
 }
@@ -93,6 +97,16 @@ TEST(ContentTokenizer, Numbers) {
   EXPECT_DOUBLE_EQ(content_support::parse_content_number("-.5")->value(), -0.5);
   EXPECT_FALSE(content_support::parse_content_number("1.2.3"));
   EXPECT_FALSE(content_support::parse_content_number("-"));
+  // Reals read exactly as strtod reads them, bit for bit, whether or not
+  // they take the short path for few digits.
+  for (const char* text : {"0.1", "-.5", "3.14159", "-0.0", "5.", "0.000123", "123456789012345.6",
+                           "1234567890.12345", "0.0000000000000000000000001", "000000000000000000012.5",
+                           "9007199254740993.0", "-32767.99999", "1.175494351"}) {
+    auto number = content_support::parse_content_number(text);
+    ASSERT_TRUE(number && !number->is_integer) << text;
+    const double expected = std::strtod(text, nullptr);
+    EXPECT_EQ(std::memcmp(&number->real, &expected, sizeof expected), 0) << text;
+  }
 }
 
 // ------------------------------------------------------------ executor

@@ -103,57 +103,74 @@ enum class Op : std::uint8_t {
   Do, sh, BI, S, s, f, F, fstar, B, Bstar, b, bstar, BMC, BDC, EMC,
 };
 
-Op classify(std::string_view op) {
-  switch (op.size()) {
-    case 1:
-      switch (op[0]) {
-        case 'q': return Op::q;
-        case 'Q': return Op::Q;
-        case 'g': return Op::g;
-        case 'G': return Op::G;
-        case 'k': return Op::k;
-        case 'K': return Op::K;
-        case 'S': return Op::S;
-        case 's': return Op::s;
-        case 'f': return Op::f;
-        case 'F': return Op::F;
-        case 'B': return Op::B;
-        case 'b': return Op::b;
-        case '\'': return Op::Quote;
-        case '"': return Op::DoubleQuote;
-        default: break;
-      }
-      break;
-    case 2:
-      if (op == "rg") return Op::rg;
-      if (op == "RG") return Op::RG;
-      if (op == "cs") return Op::cs;
-      if (op == "CS") return Op::CS;
-      if (op == "sc") return Op::sc;
-      if (op == "SC") return Op::SC;
-      if (op == "gs") return Op::gs;
-      if (op == "ri") return Op::ri;
-      if (op == "Tf") return Op::Tf;
-      if (op == "Tr") return Op::Tr;
-      if (op == "Tj") return Op::Tj;
-      if (op == "TJ") return Op::TJ;
-      if (op == "Do") return Op::Do;
-      if (op == "sh") return Op::sh;
-      if (op == "BI") return Op::BI;
-      if (op == "f*") return Op::fstar;
-      if (op == "B*") return Op::Bstar;
-      if (op == "b*") return Op::bstar;
-      break;
-    case 3:
-      if (op == "scn") return Op::scn;
-      if (op == "SCN") return Op::SCN;
-      if (op == "BMC") return Op::BMC;
-      if (op == "BDC") return Op::BDC;
-      if (op == "EMC") return Op::EMC;
-      break;
-    default: break;
+// Operators are at most three bytes; packing them into one integer lets a
+// single switch tell them apart, which matters since every operator of every
+// content stream passes through here.
+constexpr std::uint32_t packed_operator(std::string_view op) {
+  std::uint32_t key = static_cast<std::uint32_t>(op.size()) << 24;
+  for (std::size_t i = 0; i < op.size() && i < 3; ++i) {
+    key |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(op[i])) << (16 - 8 * i);
   }
-  return is_pdf14_operator(op) ? Op::Known : Op::Unknown;
+  return key;
+}
+
+Op classify(std::string_view op) {
+  if (op.empty() || op.size() > 3) return Op::Unknown;
+  switch (packed_operator(op)) {
+    case packed_operator("q"): return Op::q;
+    case packed_operator("Q"): return Op::Q;
+    case packed_operator("g"): return Op::g;
+    case packed_operator("G"): return Op::G;
+    case packed_operator("k"): return Op::k;
+    case packed_operator("K"): return Op::K;
+    case packed_operator("S"): return Op::S;
+    case packed_operator("s"): return Op::s;
+    case packed_operator("f"): return Op::f;
+    case packed_operator("F"): return Op::F;
+    case packed_operator("B"): return Op::B;
+    case packed_operator("b"): return Op::b;
+    case packed_operator("'"): return Op::Quote;
+    case packed_operator("\""): return Op::DoubleQuote;
+    case packed_operator("rg"): return Op::rg;
+    case packed_operator("RG"): return Op::RG;
+    case packed_operator("cs"): return Op::cs;
+    case packed_operator("CS"): return Op::CS;
+    case packed_operator("sc"): return Op::sc;
+    case packed_operator("SC"): return Op::SC;
+    case packed_operator("gs"): return Op::gs;
+    case packed_operator("ri"): return Op::ri;
+    case packed_operator("Tf"): return Op::Tf;
+    case packed_operator("Tr"): return Op::Tr;
+    case packed_operator("Tj"): return Op::Tj;
+    case packed_operator("TJ"): return Op::TJ;
+    case packed_operator("Do"): return Op::Do;
+    case packed_operator("sh"): return Op::sh;
+    case packed_operator("BI"): return Op::BI;
+    case packed_operator("f*"): return Op::fstar;
+    case packed_operator("B*"): return Op::Bstar;
+    case packed_operator("b*"): return Op::bstar;
+    case packed_operator("scn"): return Op::scn;
+    case packed_operator("SCN"): return Op::SCN;
+    case packed_operator("BMC"): return Op::BMC;
+    case packed_operator("BDC"): return Op::BDC;
+    case packed_operator("EMC"): return Op::EMC;
+    // The rest of the operators of ISO 32000-1 Annex A, which execution
+    // does not need to tell apart.
+    case packed_operator("BT"): case packed_operator("ET"): case packed_operator("BX"):
+    case packed_operator("EX"): case packed_operator("c"): case packed_operator("cm"):
+    case packed_operator("d"): case packed_operator("d0"): case packed_operator("d1"):
+    case packed_operator("DP"): case packed_operator("EI"): case packed_operator("h"):
+    case packed_operator("i"): case packed_operator("ID"): case packed_operator("j"):
+    case packed_operator("J"): case packed_operator("l"): case packed_operator("m"):
+    case packed_operator("M"): case packed_operator("MP"): case packed_operator("n"):
+    case packed_operator("re"): case packed_operator("T*"): case packed_operator("Tc"):
+    case packed_operator("Td"): case packed_operator("TD"): case packed_operator("TL"):
+    case packed_operator("Tm"): case packed_operator("Ts"): case packed_operator("Tw"):
+    case packed_operator("Tz"): case packed_operator("v"): case packed_operator("w"):
+    case packed_operator("W"): case packed_operator("W*"): case packed_operator("y"):
+      return Op::Known;
+    default: return Op::Unknown;
+  }
 }
 
 bool starts_number(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
@@ -311,7 +328,8 @@ class Executor {
   std::vector<content_support::SelectedFont> selected_fonts_;
   std::map<ResourceKey, std::int32_t> selected_font_indices_;
 
-  std::string scratch_;  // reused for findings and shown bytes
+  std::string scratch_;  // reused for findings
+  std::string shown_buffer_;  // reused for the bytes a text operator shows
 };
 
 struct Executor::StreamRun {
@@ -323,6 +341,15 @@ struct Executor::StreamRun {
   std::vector<MarkedEntry>& marked;
   std::vector<std::string> inherited_names;
   bool nesting_recorded = false;
+  // Resources looked up by the operators of this stream: the resource
+  // dictionaries do not change while it runs, and a font or graphics state
+  // is selected again and again.
+  struct LookedUp {
+    std::string_view category;  // a literal
+    std::string name;
+    std::optional<FoundResource> found;
+  };
+  std::vector<LookedUp> looked_up;
 };
 
 // ------------------------------------------------------------ resolution
@@ -566,6 +593,8 @@ Result<void> Executor::execute_stream(const reader::Object& stream, const Resour
 
 Result<void> Executor::inspect_inline_images(std::string_view bytes, const ResourceContext& rc,
                                              const std::string& context) {
+  // Without the two bytes "BI" there is no inline image to look at.
+  if (bytes.find("BI") == std::string_view::npos) return {};
   ContentTokenizer tokenizer(bytes);
   std::vector<Operand> dictionary;
   for (;;) {
@@ -664,7 +693,7 @@ void Executor::check_operand_limits(StreamRun& run, const ContentToken& token) {
         std::size_t digits = 0;
         for (char c : token.text) {
           auto byte = static_cast<std::uint8_t>(c);
-          if (std::isxdigit(byte)) {
+          if ((byte >= '0' && byte <= '9') || ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'f')) {
             ++digits;
           } else if (!is_content_whitespace(byte)) {
             summary_.has_non_hex_character = true;
@@ -725,7 +754,7 @@ Result<void> Executor::execute_bytes(std::string_view bytes, std::optional<PdfOb
   if (auto r = inspect_inline_images(bytes, rc, context); !r) return r;
   if (!content_syntax_is_balanced(bytes)) return {};
 
-  StreamRun run{rc, context, stream_id, state, {}, marked, {}, false};
+  StreamRun run{rc, context, stream_id, state, {}, marked, {}, false, {}};
   std::vector<Operand> operands;
   ContentTokenizer tokenizer(bytes);
   for (;;) {
@@ -780,6 +809,9 @@ Result<void> Executor::dispatch(StreamRun& run, std::string_view op, std::span<c
   };
   // Looks a name up and remembers it when only inherited resources had it.
   auto lookup = [&](std::string_view category, const std::string& name) -> Result<std::optional<FoundResource>> {
+    for (const auto& seen : run.looked_up) {
+      if (seen.category == category && seen.name == name) return seen.found;
+    }
     std::optional<FoundResource> found;
     bool inherited = false;
     if (rc.resources) {
@@ -800,6 +832,8 @@ Result<void> Executor::dispatch(StreamRun& run, std::string_view op, std::span<c
         run.inherited_names.push_back(std::move(written));
       }
     }
+    constexpr std::size_t remembered = 64;
+    if (run.looked_up.size() < remembered) run.looked_up.push_back({category, name, found});
     return found;
   };
   auto paint = [&](bool fill, bool stroke) -> Result<void> {
@@ -959,7 +993,10 @@ Result<void> Executor::dispatch(StreamRun& run, std::string_view op, std::span<c
     case Op::Quote:
     case Op::DoubleQuote:
     case Op::TJ: {
-      std::string shown;
+      // The buffer is lent out for this operator; a Type 3 glyph shown from
+      // inside finds it taken and uses its own.
+      std::string shown = std::move(shown_buffer_);
+      shown.clear();
       if (kind == Op::TJ) {
         if (operands.empty() || operands.back().kind != ContentTokenKind::CloseArray) return {};
         std::size_t open = operands.size() - 1;
@@ -972,7 +1009,9 @@ Result<void> Executor::dispatch(StreamRun& run, std::string_view op, std::span<c
         if (operands.size() != needed || !is_string_operand(operands.back())) return {};
         append_string_operand(operands.back(), shown);
       }
-      return show_text(run, shown);
+      auto shown_done = show_text(run, shown);
+      shown_buffer_ = std::move(shown);
+      return shown_done;
     }
     case Op::Do: {
       if (operands.size() != 1) return {};
@@ -1293,7 +1332,7 @@ Result<void> Executor::execute_xobject(XObjectUseKind kind, const reader::Object
   auto subtype = dictionary.get("Subtype");
   if (subtype && subtype->is_name("Image")) {
     if (kind == XObjectUseKind::Painted) {
-      StreamRun probe{rc, context, id, state, {}, marked, {}, false};
+      StreamRun probe{rc, context, id, state, {}, marked, {}, false, {}};
       record_untagged(probe, "image XObject");
     }
     auto entered = enter(id);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace vellox::content_support {
@@ -24,12 +25,19 @@ constexpr std::array<std::uint8_t, 256> byte_classes = [] {
 inline bool is_regular(std::uint8_t c) { return byte_classes[c] == 0; }
 inline bool is_white(std::uint8_t c) { return byte_classes[c] == 1; }
 
-inline int hex_value(std::uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// Hex digit values; -1 for other bytes.
+constexpr std::array<std::int8_t, 256> hex_values = [] {
+  std::array<std::int8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[c] = c >= '0' && c <= '9' ? static_cast<std::int8_t>(c - '0')
+               : c >= 'a' && c <= 'f' ? static_cast<std::int8_t>(c - 'a' + 10)
+               : c >= 'A' && c <= 'F' ? static_cast<std::int8_t>(c - 'A' + 10)
+                                      : std::int8_t{-1};
+  }
+  return table;
+}();
+
+inline int hex_value(std::uint8_t c) { return hex_values[c]; }
 
 }  // namespace
 
@@ -53,7 +61,7 @@ ContentToken ContentTokenizer::next() {
   const std::uint8_t c = data[i];
   auto token = [&](ContentTokenKind kind, std::size_t from, std::size_t to, std::size_t resume, bool done = true) {
     position_ = resume;
-    return ContentToken{kind, bytes_.substr(from, to - from), done};
+    return ContentToken{kind, std::string_view(bytes_.data() + from, to - from), done};
   };
   switch (c) {
     case '/': {
@@ -72,7 +80,11 @@ ContentToken ContentTokenizer::next() {
     case '<': {
       if (i + 1 < size && data[i + 1] == '<') return token(ContentTokenKind::OpenDictionary, start, start + 2, start + 2);
       ++i;
-      while (i < size && data[i] != '>') ++i;
+      if (const void* close = std::memchr(data + i, '>', size - i)) {
+        i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(close) - data);
+      } else {
+        i = size;
+      }
       if (i >= size) return token(ContentTokenKind::HexString, start + 1, size, size, false);
       return token(ContentTokenKind::HexString, start + 1, i, i + 1);
     }
@@ -182,18 +194,23 @@ void decode_literal_string(std::string_view raw, std::string& out) {
 }
 
 void decode_hex_string(std::string_view raw, std::string& out) {
+  // At most one byte per two digits, plus a final odd digit.
+  const std::size_t base = out.size();
+  out.resize(base + raw.size() / 2 + 1);
+  char* write = out.data() + base;
   int high = -1;
   for (char c : raw) {
-    int value = hex_value(static_cast<std::uint8_t>(c));
+    const int value = hex_value(static_cast<std::uint8_t>(c));
     if (value < 0) continue;
     if (high < 0) {
       high = value;
     } else {
-      out.push_back(static_cast<char>(high << 4 | value));
+      *write++ = static_cast<char>(high << 4 | value);
       high = -1;
     }
   }
-  if (high >= 0) out.push_back(static_cast<char>(high << 4));
+  if (high >= 0) *write++ = static_cast<char>(high << 4);
+  out.resize(static_cast<std::size_t>(write - out.data()));
 }
 
 std::optional<ContentNumber> parse_content_number(std::string_view token) {
@@ -241,6 +258,39 @@ std::optional<ContentNumber> parse_content_number(std::string_view token) {
     return number;
   }
   number.is_integer = false;
+  // Most reals in content have a few digits. With at most 15 significant
+  // digits the mantissa is exact in a double, and so is a power of ten up to
+  // 10^22, so one division gives the correctly rounded value, the same as
+  // strtod's.
+  {
+    std::uint64_t mantissa = 0;
+    int digits_seen = 0;
+    int fraction_digits = 0;
+    bool after_dot = false;
+    bool exact = true;
+    for (std::size_t j = i; j < token.size(); ++j) {
+      const char c = token[j];
+      if (c == '.') {
+        after_dot = true;
+        continue;
+      }
+      if (mantissa == 0 && c == '0') {
+        // Leading zeros add no significant digit.
+      } else if (++digits_seen > 15) {
+        exact = false;
+        break;
+      }
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      if (after_dot) ++fraction_digits;
+    }
+    if (exact && fraction_digits <= 22) {
+      static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+      const double value = static_cast<double>(mantissa) / powers[fraction_digits];
+      number.real = negative ? -value : value;
+      return number;
+    }
+  }
   // strtod needs a terminated buffer; real tokens are short in practice.
   char buffer[64];
   std::string long_buffer;
@@ -287,8 +337,9 @@ bool content_syntax_is_balanced(std::string_view bytes) {
         } else if (token.text == "ID" && in_inline_image) {
           tokenizer.skip_inline_image_data();
           in_inline_image = false;
-        } else if (auto number = parse_content_number(token.text); number && number->overflow) {
-          return false;
+        } else if (token.text.size() >= 19) {
+          // Only an integer of 19 or more digits can overflow 64 bits.
+          if (auto number = parse_content_number(token.text); number && number->overflow) return false;
         }
         break;
       default: break;
@@ -305,20 +356,6 @@ bool is_pdfa2_inline_filter(std::string_view name) {
 bool is_standard_rendering_intent(std::string_view name) {
   return name == "Perceptual" || name == "Saturation" || name == "RelativeColorimetric" ||
          name == "AbsoluteColorimetric";
-}
-
-bool is_pdf14_operator(std::string_view name) {
-  static constexpr std::string_view operators[] = {
-      "b",  "B",  "b*", "B*", "BDC", "BI", "BMC", "BT", "BX", "c",  "cm", "CS", "cs", "d",  "d0", "d1", "Do",
-      "DP", "EI", "EMC", "ET", "EX", "f",  "F",  "f*", "g",  "G",  "gs", "h",  "i",  "ID", "j",  "J",  "k",
-      "K",  "l",  "m",  "M",  "MP", "n",  "q",  "Q",  "re", "RG", "rg", "ri", "s",  "S",  "SC", "sc", "SCN",
-      "scn", "sh", "T*", "Tc", "Td", "TD", "Tf", "Tj", "TJ", "TL", "Tm", "Tr", "Ts", "Tw", "Tz", "v",  "w",
-      "W",  "W*", "y",  "'",  "\""};
-  if (name.empty() || name.size() > 3) return false;
-  for (std::string_view known : operators) {
-    if (known == name) return true;
-  }
-  return false;
 }
 
 }  // namespace vellox::content_support

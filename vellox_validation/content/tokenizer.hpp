@@ -90,7 +90,5 @@ bool content_syntax_is_balanced(std::string_view bytes);
 bool is_pdfa2_inline_filter(std::string_view name);
 // Perceptual, Saturation, RelativeColorimetric, AbsoluteColorimetric.
 bool is_standard_rendering_intent(std::string_view name);
-// The operators of PDF 1.4 (ISO 32000-1, Annex A, up to that version).
-bool is_pdf14_operator(std::string_view name);
 
 }  // namespace vellox::content_support
