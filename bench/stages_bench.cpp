@@ -1,6 +1,7 @@
 // Where an exhaustive validation of one file spends its time: loading and
 // normalising, the syntax scan, each inspection stage and the collection of
-// failures, best of several runs each.
+// failures, best of several runs each; and the process's resident and peak
+// memory after each stage of the first run.
 //
 //   stages_bench file.pdf [profile] [runs]
 
@@ -17,6 +18,18 @@
 #include "vellox_validation/validation/pipeline.hpp"
 
 namespace {
+
+// VmRSS and VmHWM of this process in MB.
+std::pair<double, double> memory_mb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  double rss = 0, peak = 0;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) rss = std::atof(line.c_str() + 6) / 1024.0;
+    if (line.rfind("VmHWM:", 0) == 0) peak = std::atof(line.c_str() + 6) / 1024.0;
+  }
+  return {rss, peak};
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -45,6 +58,7 @@ int main(int argc, char** argv) {
   for (const char* name : stage_names) names.emplace_back(name);
   names.emplace_back("collect failures");
   std::vector<double> best(names.size(), 1e300);
+  std::vector<std::pair<double, double>> memory(names.size());
 
   for (int run = 0; run < runs; ++run) {
     std::vector<double> seconds(names.size(), 0.0);
@@ -52,7 +66,8 @@ int main(int argc, char** argv) {
     auto lap = [&](std::size_t slot) {
       auto now = Clock::now();
       seconds[slot] += std::chrono::duration<double>(now - mark).count();
-      mark = now;
+      if (run == 0) memory[slot] = memory_mb();
+      mark = Clock::now();
     };
     auto prepared = vellox::prepare_for_validation_with_font_summary(bytes, limits);
     if (!prepared) {
@@ -86,9 +101,10 @@ int main(int argc, char** argv) {
 
   double total = 0;
   for (double value : best) total += value;
-  std::printf("%-20s %9s %7s\n", "stage", "ms", "share");
+  std::printf("%-20s %9s %7s %9s %9s\n", "stage", "ms", "share", "RSS MB", "peak MB");
   for (std::size_t i = 0; i < names.size(); ++i) {
-    std::printf("%-20s %9.1f %6.1f%%\n", names[i].c_str(), best[i] * 1e3, total > 0 ? 100.0 * best[i] / total : 0.0);
+    std::printf("%-20s %9.1f %6.1f%% %9.1f %9.1f\n", names[i].c_str(), best[i] * 1e3,
+                total > 0 ? 100.0 * best[i] / total : 0.0, memory[i].first, memory[i].second);
   }
   std::printf("%-20s %9.1f\n", "total", total * 1e3);
   return 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,44 @@ TEST(StructureWalk, DeepTreesNeedNoCallStack) {
   auto limited = inspect(bytes, ValidationProfile::PdfUa1);
   ASSERT_FALSE(limited);
   EXPECT_EQ(limited.error().kind(), PdfErrorKind::ReferenceDepth);
+}
+
+// Above the size below which the reader keeps every object, elements are
+// parsed afresh as the walk meets them (with a small cache of recent ones)
+// so that memory does not grow with the tree; the findings are those of a
+// small tree.
+TEST(StructureWalk, LargeTreesFindWhatSmallTreesFind) {
+  struct Found {
+    std::size_t missing_ids, duplicate_ids, languages;
+    std::set<std::string> types;
+  };
+  auto walk = [](int filler) {
+    TaggedDocument document;
+    std::string kids;
+    for (int i = 0; i < filler; ++i) {
+      kids += ref(document.element("/S /P /Lang (en) /Pg 3 0 R /K " + std::to_string(i))) + " ";
+    }
+    // The faults come last, after the filler has gone through the cache.
+    int lonely = document.element("/S /Note /Pg 3 0 R");
+    int first = document.element("/S /Note /ID (n)");
+    int second = document.element("/S /Note /ID (n)");
+    int custom = document.element("/S /Custom /K [" + ref(first) + "]");
+    kids += ref(lonely) + " " + ref(custom) + " " + ref(second);
+    auto summary = inspect_ok(document.bytes("[" + kids + "]"));
+    return Found{summary.note_elements_missing_id.size(), summary.note_elements_with_duplicate_id.size(),
+                 summary.tagged_text_language.size() - static_cast<std::size_t>(filler),
+                 summary.structure_types};
+  };
+  const Found small = walk(10);
+  const Found large = walk(9000);
+  EXPECT_EQ(small.missing_ids, 1u);
+  EXPECT_GE(small.duplicate_ids, 1u);
+  EXPECT_EQ(large.missing_ids, small.missing_ids);
+  EXPECT_EQ(large.duplicate_ids, small.duplicate_ids);
+  EXPECT_EQ(large.languages, 0u);
+  EXPECT_EQ(small.languages, 0u);
+  EXPECT_EQ(large.types, small.types);
+  EXPECT_EQ(small.types, (std::set<std::string>{"Custom", "Note", "P"}));
 }
 
 TEST(StructureWalk, MarkedContentWithLanguage) {

@@ -41,8 +41,11 @@ std::strong_ordering operator<=>(const ResourceKey& a, const ResourceKey& b) {
   return left.owner.compare(right.owner) <=> 0;
 }
 
-Result<reader::Object> resolve(const reader::Document* document, const reader::Object& object,
-                               std::uint64_t max_depth) {
+namespace {
+
+// Follows references with `fetch` (the reader's kept or walked objects).
+template <class Fetch>
+Result<reader::Object> resolve_with(const reader::Object& object, std::uint64_t max_depth, Fetch&& fetch) {
   Visited visited;
   reader::Object current = object;
   // A chain of exactly max_depth references resolves; the loop runs
@@ -52,19 +55,38 @@ Result<reader::Object> resolve(const reader::Document* document, const reader::O
     if (!current.is_reference()) return current;
     PdfObjectId id = current.reference_id();
     if (!visited.insert(id)) return std::unexpected(PdfError::reference_depth(max_depth));
-    std::optional<reader::Object> found = document ? document->object(id) : std::nullopt;
+    std::optional<reader::Object> found = fetch(id);
     if (!found) return std::unexpected(PdfError::unexpected_object("missing indirect object"));
     current = std::move(*found);
   }
   return std::unexpected(PdfError::reference_depth(max_depth));
 }
 
-Result<std::optional<reader::Object>> resolve_optional(const reader::Document* document, const reader::Object& object,
-                                                       std::uint64_t max_depth) {
-  auto resolved = resolve(document, object, max_depth);
+Result<std::optional<reader::Object>> as_optional(Result<reader::Object> resolved) {
   if (resolved) return std::optional<reader::Object>(std::move(*resolved));
   if (resolved.error().kind() == PdfErrorKind::ReferenceDepth) return std::unexpected(resolved.error());
   return std::optional<reader::Object>();
+}
+
+}  // namespace
+
+Result<reader::Object> resolve(const reader::Document* document, const reader::Object& object,
+                               std::uint64_t max_depth) {
+  return resolve_with(object, max_depth, [&](PdfObjectId id) -> std::optional<reader::Object> {
+    return document ? document->object(id) : std::nullopt;
+  });
+}
+
+Result<std::optional<reader::Object>> resolve_optional(const reader::Document* document, const reader::Object& object,
+                                                       std::uint64_t max_depth) {
+  return as_optional(resolve(document, object, max_depth));
+}
+
+Result<std::optional<reader::Object>> resolve_walked_optional(const reader::Document* document,
+                                                              const reader::Object& object, std::uint64_t max_depth) {
+  return as_optional(resolve_with(object, max_depth, [&](PdfObjectId id) -> std::optional<reader::Object> {
+    return document ? document->walked_object(id) : std::nullopt;
+  }));
 }
 
 std::optional<reader::Object> dictionary_based(const reader::Object& object) {

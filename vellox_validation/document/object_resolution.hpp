@@ -79,6 +79,10 @@ Result<reader::Object> resolve(const reader::Document* document, const reader::O
 // error.
 Result<std::optional<reader::Object>> resolve_optional(const reader::Document* document,
                                                        const reader::Object& object, std::uint64_t max_depth);
+// Like resolve_optional, for walks that meet each object a few times and
+// need not keep it: references are followed with `walked_object`.
+Result<std::optional<reader::Object>> resolve_walked_optional(const reader::Document* document,
+                                                              const reader::Object& object, std::uint64_t max_depth);
 
 // The dictionary of a dictionary object or of a stream; nothing otherwise.
 std::optional<reader::Object> dictionary_based(const reader::Object& object);

@@ -432,6 +432,10 @@ struct Document::Impl {
   // Offsets of the objects outside object streams, in ascending order (made
   // on first use).
   std::vector<std::uint64_t> sorted_offsets;
+  // The most recently walked objects (`walked_object`), direct mapped.
+  std::vector<std::pair<PdfObjectId, std::optional<Object>>> walked;
+  // Whether strings and streams are encrypted (settled on first use).
+  std::optional<bool> encrypted;
 
   ~Impl() {
     std::lock_guard<std::mutex> lock(destruction_mutex());
@@ -1416,6 +1420,22 @@ std::optional<Object> Document::transient_object(PdfObjectId id) const {
   } catch (...) {
     return object(id);
   }
+}
+
+std::optional<Object> Document::walked_object(PdfObjectId id) const {
+  auto index = table_index(impl_->xref, id);
+  if (!index) return std::nullopt;
+  if (!impl_->encrypted) impl_->encrypted = encryption().encrypted;
+  if (impl_->xref.size() <= keep_everything_below || *impl_->encrypted ||
+      impl_->xref[*index].type != XrefEntry::Type::InUse) {
+    return object(id);
+  }
+  if (impl_->walked.empty()) impl_->walked.resize(recent_slots);
+  auto& held = impl_->walked[recent_slot(id)];
+  if (held.first == id && held.second) return held.second;
+  auto value = transient_object(id);
+  held = {id, value};
+  return value;
 }
 
 const std::vector<XrefEntry>& Document::xref_entries() const { return impl_->xref; }

@@ -219,6 +219,13 @@ class Document {
   // from the reader as with `object`; an object inside an object stream is
   // parsed from the kept decoded stream without being kept.
   std::optional<Object> transient_object(PdfObjectId id) const;
+  // For walks that meet each object a few times, close together, and need
+  // not keep it (the structure tree): a transient object held in a small
+  // cache of the most recently walked ones, so that memory does not grow
+  // with the document. The kept object when the document's strings are
+  // encrypted (transient strings are not decrypted) or the object lies in
+  // an object stream.
+  std::optional<Object> walked_object(PdfObjectId id) const;
   // The table has the object and it is not missing as described above.
   bool contains(PdfObjectId id) const;
   // False only when the object is surely not a dictionary whose /Type is

@@ -23,7 +23,7 @@ Result<std::optional<reader::Object>> resolved_entry(const StructureWalk& walk, 
                                                      std::string_view key) {
   auto value = dictionary.get(key);
   if (!value) return std::optional<reader::Object>();
-  return resolve_optional(walk.document, *value, walk.limits.max_reference_depth);
+  return resolve_walked_optional(walk.document, *value, walk.limits.max_reference_depth);
 }
 
 // Appends the items of a value that is an array (at most `limit` of them)
@@ -100,7 +100,7 @@ Result<bool> has_one_interactive_child(const StructureWalk& walk, const reader::
     std::vector<reader::Object> items;
     append_items(**kids, walk.limits.max_object_count, items);
     for (const auto& item : items) {
-      auto resolved = resolve_optional(walk.document, item, walk.limits.max_reference_depth);
+      auto resolved = resolve_walked_optional(walk.document, item, walk.limits.max_reference_depth);
       if (!resolved) return std::unexpected(resolved.error());
       if (!resolved->has_value() || !(*resolved)->is_dictionary()) continue;
       if (only) return false;
@@ -274,7 +274,7 @@ Result<std::vector<StructureKid>> structure_kids(const StructureWalk& walk, cons
   if (!items) return std::unexpected(items.error());
   std::vector<StructureKid> kids;
   for (const auto& item : *items) {
-    auto resolved = resolve_optional(walk.document, item, walk.limits.max_reference_depth);
+    auto resolved = resolve_walked_optional(walk.document, item, walk.limits.max_reference_depth);
     if (!resolved) return std::unexpected(resolved.error());
     if (!resolved->has_value() || !(*resolved)->is_dictionary()) continue;
     auto name = structure_type_name(walk, **resolved);
@@ -303,7 +303,7 @@ Result<std::vector<reader::Object>> attribute_dictionaries(const StructureWalk& 
     std::vector<reader::Object> names;
     if (classes->has_value()) append_items(**classes, limit, names);
     for (const auto& name_object : names) {
-      auto name = resolve_optional(walk.document, name_object, depth);
+      auto name = resolve_walked_optional(walk.document, name_object, depth);
       if (!name) return std::unexpected(name.error());
       if (!name->has_value() || !(*name)->is_name()) continue;
       auto mapped = resolved_entry(walk, *walk.class_map, (*name)->name());
@@ -313,7 +313,7 @@ Result<std::vector<reader::Object>> attribute_dictionaries(const StructureWalk& 
   }
   std::vector<reader::Object> dictionaries;
   for (const auto& candidate : candidates) {
-    auto resolved = resolve_optional(walk.document, candidate, depth);
+    auto resolved = resolve_walked_optional(walk.document, candidate, depth);
     if (!resolved) return std::unexpected(resolved.error());
     if (resolved->has_value() && (*resolved)->is_dictionary()) dictionaries.push_back(std::move(**resolved));
   }

@@ -31,7 +31,7 @@ Result<std::optional<reader::Object>> resolved_entry(const reader::Document* doc
                                                      const reader::Object& dictionary, std::string_view key) {
   auto value = dictionary.get(key);
   if (!value) return std::optional<reader::Object>();
-  return resolve_optional(document, *value, max_depth);
+  return resolve_walked_optional(document, *value, max_depth);
 }
 
 // The catalog's StructTreeRoot when it resolves to a dictionary.
@@ -159,7 +159,7 @@ Result<const RoleMapIndex*> role_map_index(const InspectionContext& context) {
     if (role_map->has_value() && (*role_map)->is_dictionary()) {
       std::map<std::string, std::string> mappings;
       for (const auto& [key, value] : (*role_map)->entries()) {
-        auto target = resolve_optional(document, value, depth);
+        auto target = resolve_walked_optional(document, value, depth);
         if (!target) return std::unexpected(target.error());
         if (target->has_value() && (*target)->is_name()) mappings.emplace(key, (*target)->name());
       }
@@ -228,7 +228,7 @@ Result<const ParentTreeIndex*> parent_tree_index(const InspectionContext& contex
       index.error_ = PdfError::too_many_objects(steps, limits.max_object_count);
       break;
     }
-    auto node = resolve_optional(document, frame.node, limits.max_reference_depth);
+    auto node = resolve_walked_optional(document, frame.node, limits.max_reference_depth);
     if (!node) return std::unexpected(node.error());
     if (!node->has_value() || !(*node)->is_dictionary()) continue;
     auto nums = resolved_entry(document, limits.max_reference_depth, **node, "Nums");
@@ -315,7 +315,7 @@ class TreeWalk {
         return {};
       }
     }
-    auto resolved = resolve_optional(walk_.document, frame.kid, limits().max_reference_depth);
+    auto resolved = resolve_walked_optional(walk_.document, frame.kid, limits().max_reference_depth);
     if (!resolved) return std::unexpected(resolved.error());
     if (!resolved->has_value()) return {};
     const reader::Object& kid = **resolved;
@@ -376,12 +376,12 @@ class TreeWalk {
   Result<void> record_identifiers(const reader::Object& element, PdfObjectId page) {
     auto kids = element.get("K");
     if (!kids) return {};
-    auto resolved_kids = resolve_optional(walk_.document, *kids, limits().max_reference_depth);
+    auto resolved_kids = resolve_walked_optional(walk_.document, *kids, limits().max_reference_depth);
     if (!resolved_kids) return std::unexpected(resolved_kids.error());
     if (!resolved_kids->has_value()) return {};
     const reader::Object& value = **resolved_kids;
     auto record = [&](const reader::Object& item) -> Result<void> {
-      auto resolved = resolve_optional(walk_.document, item, limits().max_reference_depth);
+      auto resolved = resolve_walked_optional(walk_.document, item, limits().max_reference_depth);
       if (!resolved) return std::unexpected(resolved.error());
       if (resolved->has_value() && (*resolved)->is_integer()) {
         walk_.summary.tagged_text_language.emplace(page, (*resolved)->integer_value());

@@ -48,7 +48,7 @@ Result<std::optional<reader::Object>> resolved_entry(const StructureWalk& walk, 
                                                      std::string_view key) {
   auto value = dictionary.get(key);
   if (!value) return std::optional<reader::Object>();
-  return resolve_optional(walk.document, *value, walk.limits.max_reference_depth);
+  return resolve_walked_optional(walk.document, *value, walk.limits.max_reference_depth);
 }
 
 // A positive integer span, refused above the span limit.
@@ -85,7 +85,7 @@ Result<void> read_cell_attributes(const StructureWalk& walk, TableCell& cell, co
     if (headers->has_value() && (*headers)->is_array()) {
       const auto count = std::min<std::uint64_t>((*headers)->array_size(), walk.limits.max_object_count);
       for (std::size_t i = 0; i < count; ++i) {
-        auto header = resolve_optional(walk.document, (*headers)->array_item(i), depth);
+        auto header = resolve_walked_optional(walk.document, (*headers)->array_item(i), depth);
         if (!header) return std::unexpected(header.error());
         if (header->has_value() && (*header)->is_string()) cell.headers.push_back((*header)->string_bytes());
       }
