@@ -57,15 +57,25 @@ TEST(ContentTokenizer, LiteralAndHexStringsDecode) {
   struct Case {
     std::string raw;
     std::string decoded;
-  } cases[] = {{"a\\nb", "a\nb"}, {"\\101\\7x", "A\x07x"}, {"a\\\nb", "ab"}, {"a\r\nb", "a\nb"}, {"\\(\\)\\\\", "()\\"}};
+  } cases[] = {{"a\\nb", "a\nb"}, {"\\101\\7x", "A\x07x"}, {"a\\\nb", "ab"}, {"a\r\nb", "a\nb"}, {"\\(\\)\\\\", "()\\"},
+                {"plain text", "plain text"}, {"ends with\\", "ends with"}, {"\r", "\n"}};
   for (const Case& c : cases) {
-    std::string out;
+    std::string out = "^";
     content_support::decode_literal_string(c.raw, out);
-    EXPECT_EQ(out, c.decoded) << c.raw;
+    EXPECT_EQ(out, "^" + c.decoded) << c.raw;
   }
-  std::string hex;
-  content_support::decode_hex_string("48 6 9 7", hex);
-  EXPECT_EQ(hex, "Hip");
+  // Pairs of digits, white space between them or inside a pair, odd and
+  // foreign digits; what was in the output before stays.
+  const Case hex_cases[] = {{"48 6 9 7", "Hip"}, {"486970", "Hip"}, {"4869 70", "Hip"}, {"48697", "Hip"},
+                            {"4G869", "Hi"}, {"", ""},  {"4", "@"}, {"6a6B", "jk"}};
+  for (const Case& c : hex_cases) {
+    std::string out = "^";
+    content_support::decode_hex_string(c.raw, out);
+    EXPECT_EQ(out, "^" + c.decoded) << c.raw;
+    const auto shape = content_support::hex_string_shape(c.raw);
+    EXPECT_EQ(shape.has_non_hex_character, c.raw.find('G') != std::string::npos) << c.raw;
+  }
+  EXPECT_EQ(content_support::hex_string_shape("4 8 6\n9 7").digits, 5u);
 }
 
 TEST(ContentTokenizer, Balance) {
@@ -438,6 +448,36 @@ TEST(ContentExecution, Type3GlyphsOfBytesFirstShownLater) {
   EXPECT_EQ(s.selected_color_spaces.size(), 1u);
 }
 
+// Numbers at the edges of the ranges, where a quick look at the digits must
+// agree with the value.
+TEST(ContentExecution, NumbersAtTheRangeEdges) {
+  struct Case {
+    std::string number;
+    std::size_t integers, reals, underflows;
+  };
+  const std::string zeros36(36, '0');
+  const Case cases[] = {
+      {"2147483647", 0, 0, 0},           {"-2147483648", 0, 0, 0},
+      {"2147483648", 1, 0, 0},           {"-2147483649", 1, 0, 0},
+      {"0000000000002147483648", 1, 0, 0}, {"0000000000000000000007", 0, 0, 0},
+      {"999999999", 0, 0, 0},            {"32767.0", 0, 0, 0},
+      {"-32767", 0, 0, 0},               {"32767.5", 0, 1, 0},
+      {"-32768.0", 0, 1, 0},             {"09999.99", 0, 0, 0},
+      {"00032768.", 0, 1, 0},            {"." + zeros36 + "1", 0, 0, 0},  // 1e-37
+      {"." + zeros36 + "01", 0, 0, 1},   {"0." + zeros36 + "00", 0, 0, 0},
+      {"+.5", 0, 0, 0},                  {"-" + zeros36 + "0.5", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.content = c.number + " w";
+    auto run = execute(f);
+    const auto& s = ok(run);
+    EXPECT_EQ(s.out_of_range_integers.size(), c.integers) << c.number;
+    EXPECT_EQ(s.out_of_range_reals.size(), c.reals) << c.number;
+    EXPECT_EQ(s.underflow_reals_pdfa_2.size(), c.underflows) << c.number;
+  }
+}
+
 TEST(ContentExecution, ContentLimitsAndInheritedResources) {
   Fixture f;
   f.resources = "<< /XObject << /Fm 5 0 R >> /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /A >> >> >>";
@@ -474,6 +514,25 @@ TEST(ContentExecution, UndefinedOperatorsAndAnnotations) {
   EXPECT_TRUE(s.has_widget_annotations);
   EXPECT_TRUE(s.has_page_or_annotation_actions);
   EXPECT_TRUE(s.xobjects.at(ResourceKey::indirect({5, 0})).appearance);
+}
+
+// Streams above the size whose tokens are recorded once are read twice;
+// both ways execute the same operators, inline images included.
+TEST(ContentExecution, LargeStreamsExecuteAsSmallOnes) {
+  const std::string body =
+      "BI /W 1 /H 1 /BPC 8 /CS /G ID \x01 EI BT /F1 1 Tf (ab) Tj [(c) 5 <6465>] TJ ET "
+      "BI /W 1 /H 1 /BPC 8 /CS /G ID xEI EI 3000000000 w";
+  for (std::size_t padding : {std::size_t{0}, std::size_t{1} << 21}) {
+    Fixture f;
+    f.resources = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /A >> >> >>";
+    f.content = "%" + std::string(padding, 'x') + "\n" + body;
+    auto run = execute(f);
+    const auto& s = ok(run);
+    ASSERT_EQ(s.fonts.size(), 1u) << padding;
+    EXPECT_EQ(s.fonts[0].shown_bytes, "abcde") << padding;
+    EXPECT_EQ(s.out_of_range_integers.size(), 1u) << padding;
+    EXPECT_TRUE(s.undefined_operators.empty()) << padding;  // "xEI" is image data
+  }
 }
 
 TEST(ContentExecution, HostileStreamsEndCleanly) {

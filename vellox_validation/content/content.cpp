@@ -330,6 +330,7 @@ class Executor {
 
   std::string scratch_;  // reused for findings
   std::string shown_buffer_;  // reused for the bytes a text operator shows
+  std::vector<ContentTokenSpan> token_buffer_;  // reused for recorded tokens
 };
 
 struct Executor::StreamRun {
@@ -690,16 +691,9 @@ void Executor::check_operand_limits(StreamRun& run, const ContentToken& token) {
     case ContentTokenKind::LiteralString:
     case ContentTokenKind::HexString: {
       if (token.kind == ContentTokenKind::HexString) {
-        std::size_t digits = 0;
-        for (char c : token.text) {
-          auto byte = static_cast<std::uint8_t>(c);
-          if ((byte >= '0' && byte <= '9') || ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'f')) {
-            ++digits;
-          } else if (!is_content_whitespace(byte)) {
-            summary_.has_non_hex_character = true;
-          }
-        }
-        if (digits % 2 != 0) summary_.has_odd_hex_string = true;
+        const HexStringShape shape = hex_string_shape(token.text);
+        if (shape.has_non_hex_character) summary_.has_non_hex_character = true;
+        if (shape.digits % 2 != 0) summary_.has_odd_hex_string = true;
       } else if (token.text.size() >= 32768) {
         if (token.text.size() >= 65536) {
           tally(summary_.overlong_strings, run,
@@ -724,6 +718,24 @@ void Executor::check_operand_limits(StreamRun& run, const ContentToken& token) {
     }
     case ContentTokenKind::Bare: {
       if (token.text.empty() || !starts_number(token.text[0])) break;
+      {
+        // Most numbers are surely inside every range, which their digits
+        // tell without reading the value: an integer of at most nine
+        // significant digits fits 32 bits, a real with at most four before
+        // the point stays below 32767, and a nonzero real below 1.175e-38
+        // needs at least 37 zeros after the point.
+        std::size_t significant = 0;
+        bool point = false;
+        for (char c : token.text) {
+          if (c == '.') {
+            point = true;
+            break;
+          }
+          if ((c >= '1' && c <= '9') || (c == '0' && significant > 0)) ++significant;
+        }
+        if (!point && significant < 10) break;
+        if (point && significant < 5 && token.text.size() < 38) break;
+      }
       auto number = parse_content_number(token.text);
       if (!number) break;
       if (number->is_integer) {
@@ -752,13 +764,35 @@ Result<void> Executor::execute_bytes(std::string_view bytes, std::optional<PdfOb
                                      const ResourceContext& rc, GraphicsState state,
                                      std::vector<MarkedEntry>& marked, const std::string& context) {
   if (auto r = inspect_inline_images(bytes, rc, context); !r) return r;
-  if (!content_syntax_is_balanced(bytes)) return {};
+
+  // Streams up to this size are tokenized once: the balance check records
+  // the tokens and execution replays them. The record costs 12 bytes per
+  // token, so larger streams are read twice instead.
+  constexpr std::size_t recorded_stream_limit = std::size_t{1} << 20;
+  // The buffer is lent out for this stream (a form run from inside finds it
+  // taken and uses its own); a very large one is not kept afterwards.
+  struct Lent {
+    std::vector<ContentTokenSpan>& home;
+    std::vector<ContentTokenSpan> tokens;
+    ~Lent() {
+      if (tokens.capacity() <= recorded_stream_limit / 4) home = std::move(tokens);
+    }
+  } lent{token_buffer_, std::move(token_buffer_)};
+  const bool recorded = bytes.size() <= recorded_stream_limit;
+  if (recorded ? !content_syntax_is_balanced(bytes, lent.tokens) : !content_syntax_is_balanced(bytes)) return {};
 
   StreamRun run{rc, context, stream_id, state, {}, marked, {}, false, {}};
   std::vector<Operand> operands;
   ContentTokenizer tokenizer(bytes);
+  std::size_t replayed = 0;
+  auto next_token = [&]() -> ContentToken {
+    if (!recorded) return tokenizer.next();
+    if (replayed >= lent.tokens.size()) return {};
+    const ContentTokenSpan& span = lent.tokens[replayed++];
+    return ContentToken{span.kind, bytes.substr(span.offset, span.length), span.terminated};
+  };
   for (;;) {
-    ContentToken token = tokenizer.next();
+    ContentToken token = next_token();
     if (token.kind == ContentTokenKind::End) break;
     check_operand_limits(run, token);
     if (token.kind == ContentTokenKind::Bare) {
@@ -771,10 +805,11 @@ Result<void> Executor::execute_bytes(std::string_view bytes, std::optional<PdfOb
         if (token.text == "BI") {
           // The image dictionary and data were looked at before execution.
           for (;;) {
-            ContentToken t = tokenizer.next();
+            ContentToken t = next_token();
             if (t.kind == ContentTokenKind::End) break;
             if (t.kind == ContentTokenKind::Bare && t.text == "ID") {
-              tokenizer.skip_inline_image_data();
+              // The record resumes after the data already.
+              if (!recorded) tokenizer.skip_inline_image_data();
               break;
             }
           }
@@ -1073,12 +1108,21 @@ Result<void> Executor::show_text(StreamRun& run, std::string_view shown) {
   if (pdfua_ && run.rc.inspect_pdfua_content && (!top || top->languages == 0)) {
     const bool covered = current_page_object_id_ && mcid &&
                          tagged_text_language_.contains({*current_page_object_id_, *mcid});
-    if (!covered) tally(summary_.text_language_failures, run, format("{} text has no local, inherited, or catalog /Lang", run.context));
+    if (!covered) {
+      // Once per text operator: put together without the formatter.
+      scratch_.assign(run.context);
+      scratch_ += " text has no local, inherited, or catalog /Lang";
+      tally(summary_.text_language_failures, run, scratch_);
+    }
   }
   record_untagged(run, "text");
 
   const SelectedFont& font = selected_fonts_[static_cast<std::size_t>(gs.font)];
-  auto [it, inserted] = font_indices_.emplace(font.key, summary_.fonts.size());
+  // Looked up before inserting: emplace would build a node for every
+  // text operator only to throw it away.
+  auto it = font_indices_.find(font.key);
+  const bool inserted = it == font_indices_.end();
+  if (inserted) it = font_indices_.emplace(font.key, summary_.fonts.size()).first;
   if (inserted) {
     FontUse use;
     use.key = font.key;

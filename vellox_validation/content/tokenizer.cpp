@@ -154,6 +154,14 @@ std::string decode_pdf_name(std::string_view raw) {
 void decode_literal_string(std::string_view raw, std::string& out) {
   const std::size_t size = raw.size();
   for (std::size_t i = 0; i < size; ++i) {
+    // Runs without a backslash or a carriage return are copied as they are.
+    std::size_t run = i;
+    while (run < size && raw[run] != '\\' && raw[run] != '\r') ++run;
+    if (run > i) {
+      out.append(raw.data() + i, run - i);
+      if (run >= size) break;
+      i = run;
+    }
     char c = raw[i];
     if (c == '\r') {
       // An unescaped end of line of any kind reads as a single LF.
@@ -193,11 +201,40 @@ void decode_literal_string(std::string_view raw, std::string& out) {
   }
 }
 
+HexStringShape hex_string_shape(std::string_view raw) {
+  // Byte classes: 1 a hex digit, 2 white space, 0 anything else.
+  static constexpr std::array<std::uint8_t, 256> classes = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+      if (hex_values[c] >= 0) table[c] = 1;
+      if (is_content_whitespace(static_cast<std::uint8_t>(c))) table[c] = 2;
+    }
+    return table;
+  }();
+  std::size_t digits = 0;
+  std::size_t others = 0;
+  for (char c : raw) {
+    const std::uint8_t k = classes[static_cast<std::uint8_t>(c)];
+    digits += k & 1;
+    others += k == 0;
+  }
+  return {digits, others > 0};
+}
+
 void decode_hex_string(std::string_view raw, std::string& out) {
   // At most one byte per two digits, plus a final odd digit.
   const std::size_t base = out.size();
   out.resize(base + raw.size() / 2 + 1);
   char* write = out.data() + base;
+  // Pairs of digits, as almost every hex string is written.
+  std::size_t i = 0;
+  for (; i + 1 < raw.size(); i += 2) {
+    const int high = hex_value(static_cast<std::uint8_t>(raw[i]));
+    const int low = hex_value(static_cast<std::uint8_t>(raw[i + 1]));
+    if ((high | low) < 0) break;
+    *write++ = static_cast<char>(high << 4 | low);
+  }
+  raw.remove_prefix(i);
   int high = -1;
   for (char c : raw) {
     const int value = hex_value(static_cast<std::uint8_t>(c));
@@ -307,13 +344,18 @@ std::optional<ContentNumber> parse_content_number(std::string_view token) {
   return number;
 }
 
-bool content_syntax_is_balanced(std::string_view bytes) {
+namespace {
+
+// `Record` is called with every token read.
+template <class Record>
+bool balanced(std::string_view bytes, Record&& record) {
   ContentTokenizer tokenizer(bytes);
   std::size_t arrays = 0;
   std::size_t dictionaries = 0;
   bool in_inline_image = false;
   for (;;) {
     ContentToken token = tokenizer.next();
+    record(token);
     switch (token.kind) {
       case ContentTokenKind::End: return arrays == 0 && dictionaries == 0;
       case ContentTokenKind::OpenArray: ++arrays; break;
@@ -345,6 +387,21 @@ bool content_syntax_is_balanced(std::string_view bytes) {
       default: break;
     }
   }
+}
+
+}  // namespace
+
+bool content_syntax_is_balanced(std::string_view bytes) {
+  return balanced(bytes, [](const ContentToken&) {});
+}
+
+bool content_syntax_is_balanced(std::string_view bytes, std::vector<ContentTokenSpan>& tokens) {
+  tokens.clear();
+  return balanced(bytes, [&](const ContentToken& token) {
+    if (token.kind == ContentTokenKind::End) return;
+    tokens.push_back(ContentTokenSpan{static_cast<std::uint32_t>(token.text.data() - bytes.data()),
+                                      static_cast<std::uint32_t>(token.text.size()), token.kind, token.terminated});
+  });
 }
 
 bool is_pdfa2_inline_filter(std::string_view name) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vellox::content_support {
 
@@ -68,6 +69,13 @@ void decode_literal_string(std::string_view raw, std::string& out);
 // Hex strings: white space ignored, a final odd digit taken as followed by 0;
 // other bytes are skipped. Appends to `out`.
 void decode_hex_string(std::string_view raw, std::string& out);
+// What a hex string's bytes are made of: how many hex digits, and whether
+// any byte is neither a hex digit nor white space.
+struct HexStringShape {
+  std::size_t digits = 0;
+  bool has_non_hex_character = false;
+};
+HexStringShape hex_string_shape(std::string_view raw);
 
 // A Bare token as a number: integers (with overflow reported through
 // `overflow`) and reals. Nothing for a token that is not a number.
@@ -85,6 +93,19 @@ std::optional<ContentNumber> parse_content_number(std::string_view token);
 // ')' or '>', and no integer too large for 64 bits. Comments are skipped and
 // inline-image data is not looked at. An empty stream is balanced.
 bool content_syntax_is_balanced(std::string_view bytes);
+
+// A token recorded as its place in the bytes it was read from.
+struct ContentTokenSpan {
+  std::uint32_t offset = 0;
+  std::uint32_t length = 0;
+  ContentTokenKind kind = ContentTokenKind::End;
+  bool terminated = true;
+};
+// The same check, recording into `tokens` (cleared first) every token it
+// reads, in the order an executor reads them (inline-image data is skipped
+// at the same ID), so that the stream is tokenized once. For bytes shorter
+// than 4 GiB; the record is complete only when the answer is true.
+bool content_syntax_is_balanced(std::string_view bytes, std::vector<ContentTokenSpan>& tokens);
 
 // Inline-image filters that PDF/A-2 allows (full names and abbreviations).
 bool is_pdfa2_inline_filter(std::string_view name);
