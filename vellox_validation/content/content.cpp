@@ -233,7 +233,8 @@ class Executor {
   Result<std::optional<reader::Object>> resolved(const reader::Object& value) const {
     return resolve_optional(&document_, value, limits_.max_reference_depth);
   }
-  // A page-level object parsed afresh, not kept by the reader.
+  // A page-level object as the reader's walked objects: parsed afresh,
+  // held only while recently used, not kept for the whole run.
   Result<std::optional<reader::Object>> resolved_transient(const reader::Object& value) const;
   Result<std::optional<reader::Object>> resolved_dictionary_entry(const reader::Object& dictionary,
                                                                   std::string_view key) const;
@@ -351,6 +352,8 @@ struct Executor::StreamRun {
     std::optional<FoundResource> found;
   };
   std::vector<LookedUp> looked_up;
+  // Device families (1 gray, 2 RGB, 4 CMYK) whose selection is recorded.
+  unsigned device_families_recorded = 0;
 };
 
 // ------------------------------------------------------------ resolution
@@ -359,7 +362,9 @@ Result<std::optional<reader::Object>> Executor::resolved_transient(const reader:
   reader::Object current = value;
   for (std::uint64_t round = 0; current.is_reference(); ++round) {
     if (round >= limits_.max_reference_depth) return std::unexpected(PdfError::reference_depth(limits_.max_reference_depth));
-    auto found = document_.transient_object(current.reference_id());
+    // Resources and annotation arrays are often shared by many pages: the
+    // walked objects' cache parses each once while it is in use.
+    auto found = document_.walked_object(current.reference_id());
     if (!found) return std::optional<reader::Object>();
     current = std::move(*found);
   }
@@ -781,7 +786,7 @@ Result<void> Executor::execute_bytes(std::string_view bytes, std::optional<PdfOb
   const bool recorded = bytes.size() <= recorded_stream_limit;
   if (recorded ? !content_syntax_is_balanced(bytes, lent.tokens) : !content_syntax_is_balanced(bytes)) return {};
 
-  StreamRun run{rc, context, stream_id, state, {}, marked, {}, false, {}};
+  StreamRun run{rc, context, stream_id, state, {}, marked, {}, false, {}, 0};
   std::vector<Operand> operands;
   ContentTokenizer tokenizer(bytes);
   std::size_t replayed = 0;
@@ -797,8 +802,9 @@ Result<void> Executor::execute_bytes(std::string_view bytes, std::optional<PdfOb
     check_operand_limits(run, token);
     if (token.kind == ContentTokenKind::Bare) {
       const char first = token.text[0];
-      const bool operand = starts_number(first) || token.text == "true" || token.text == "false" ||
-                           token.text == "null";
+      const bool operand = starts_number(first) ||
+                           ((first == 't' || first == 'f' || first == 'n') &&
+                            (token.text == "true" || token.text == "false" || token.text == "null"));
       if (!operand) {
         if (auto r = dispatch(run, token.text, operands); !r) return r;
         operands.clear();
@@ -887,7 +893,13 @@ Result<void> Executor::dispatch(StreamRun& run, std::string_view op, std::span<c
   };
   auto device_color = [&](std::string_view default_name, bool stroking) -> Result<void> {
     if (rc.uncolored_type3_glyph) return {};
-    if (auto r = record_default_color_space(rc, default_name, run.context); !r) return r;
+    // The same resources and context within one stream record the same
+    // space: once per device family is enough.
+    const unsigned family = default_name == "DefaultGray" ? 1u : default_name == "DefaultRGB" ? 2u : 4u;
+    if ((run.device_families_recorded & family) == 0) {
+      if (auto r = record_default_color_space(rc, default_name, run.context); !r) return r;
+      run.device_families_recorded |= family;
+    }
     if (stroking) {
       gs.stroking_color_space_selected = true;
       gs.stroking_pattern = gs.stroking_icc_cmyk = false;
@@ -1376,7 +1388,7 @@ Result<void> Executor::execute_xobject(XObjectUseKind kind, const reader::Object
   auto subtype = dictionary.get("Subtype");
   if (subtype && subtype->is_name("Image")) {
     if (kind == XObjectUseKind::Painted) {
-      StreamRun probe{rc, context, id, state, {}, marked, {}, false, {}};
+      StreamRun probe{rc, context, id, state, {}, marked, {}, false, {}, 0};
       record_untagged(probe, "image XObject");
     }
     auto entered = enter(id);
