@@ -391,6 +391,33 @@ TEST(ReaderObjectQueries, ObjectsOutsideObjectStreamsAreAnsweredFromTheirBytes) 
   }
 }
 
+// Walked objects of a large document are parsed afresh and held in a small
+// cache: the same values as the kept objects, also after the cache has
+// turned over, and a missing object stays missing.
+TEST(ReaderWalkedObjects, AgreeWithKeptObjects) {
+  test::PdfBuilder builder = test::minimal_document();
+  std::vector<int> numbers;
+  for (int i = 0; i < 9000; ++i) {
+    numbers.push_back(builder.add("<< /N " + std::to_string(i) + " /S (s" + std::to_string(i) + ") /R 1 0 R >>"));
+  }
+  auto bytes = builder.bytes();
+  auto document = Document::load(std::span<const std::uint8_t>(bytes));
+  ASSERT_TRUE(document);
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < numbers.size(); i += 997) {
+      const PdfObjectId id{static_cast<std::uint32_t>(numbers[i]), 0};
+      auto walked = document->walked_object(id);
+      auto kept = document->object(id);
+      ASSERT_TRUE(walked && kept);
+      EXPECT_EQ(walked->get("N")->integer_value(), static_cast<std::int64_t>(i));
+      EXPECT_EQ(walked->get("S")->string_bytes(), kept->get("S")->string_bytes());
+      EXPECT_TRUE(walked->get("R")->is_reference());
+      EXPECT_EQ(walked->object_id(), id);
+    }
+  }
+  EXPECT_FALSE(document->walked_object(PdfObjectId{999999, 0}));
+}
+
 // A file whose only cross-reference section is a compressed stream. `pad`
 // zero bytes after the table make the stream a compression bomb; `type`
 // spells its /Type; `before_length` is put into the dictionary before
