@@ -4,7 +4,7 @@
 // Also the tokenizer alone. With a PDF path, executes that file's content
 // instead and prints its decoded size and time.
 //
-//   content_bench [megabytes | file.pdf] [runs]
+//   content_bench [megabytes | file.pdf] [runs] [page kilobytes]
 
 #include <algorithm>
 #include <chrono>
@@ -47,7 +47,9 @@ std::string page_content(unsigned seed) {
   return out;
 }
 
-std::string build_pdf(std::size_t target_bytes, std::size_t& content_bytes) {
+// `page_bytes`: about how much content each page gets (many pages of about
+// 4 KB by default; larger pages take the per-page work out of the figure).
+std::string build_pdf(std::size_t target_bytes, std::size_t& content_bytes, std::size_t page_bytes = 0) {
   std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
   std::vector<std::size_t> offsets{0};
   auto object = [&](std::size_t number, const std::string& body) {
@@ -68,6 +70,7 @@ std::string build_pdf(std::size_t target_bytes, std::size_t& content_bytes) {
   std::size_t number = 8;
   for (unsigned page = 0; content_bytes < target_bytes; ++page) {
     std::string content = page_content(page);
+    while (content.size() < page_bytes) content += page_content(page + static_cast<unsigned>(content.size()));
     content_bytes += content.size();
     stream(number + 1, "", content);
     object(number, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources 3 0 R /Contents " +
@@ -105,7 +108,9 @@ int main(int argc, char** argv) {
     std::ifstream file(argument, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(file), {});
   } else {
-    std::string pdf = build_pdf(static_cast<std::size_t>(std::atof(argument.c_str()) * 1e6), generated_content);
+    const std::size_t page_bytes = argc > 3 ? static_cast<std::size_t>(std::atof(argv[3]) * 1e3) : 0;
+    std::string pdf =
+        build_pdf(static_cast<std::size_t>(std::atof(argument.c_str()) * 1e6), generated_content, page_bytes);
     bytes.assign(pdf.begin(), pdf.end());
   }
   SafetyLimits limits = SafetyLimits::unlimited();
