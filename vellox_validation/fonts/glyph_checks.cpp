@@ -339,24 +339,33 @@ Result<void> Scanner::inspect_rendered_truetype_glyphs() {
 
 // ------------------------------------------------------------ Type 1
 
+Result<std::optional<Scanner::EmbeddedProgram>> Scanner::embedded_type1_program(const FontUse& use, bool cff) {
+  using Found = std::optional<EmbeddedProgram>;
+  auto font = font_dictionary(document_, depth_, use);
+  if (!font) return std::unexpected(font.error());
+  if (!*font) return Found();
+  auto descriptor = dictionary_of(**font, "FontDescriptor");
+  if (!descriptor) return std::unexpected(descriptor.error());
+  if (!*descriptor) return Found();
+  auto stream = cff ? font_file3(**descriptor, "Type1C") : stream_of(**descriptor, "FontFile");
+  if (!stream) return std::unexpected(stream.error());
+  if (!*stream) return Found();
+  return Found(EmbeddedProgram{std::move(**font), std::move(**stream)});
+}
+
 Result<void> Scanner::inspect_rendered_type1_glyphs() {
   for (const auto& [key, use] : uses_) {
     if (!is_simple_type1(use) || use.unique_shown_bytes.empty()) continue;
-    auto font = font_dictionary(document_, depth_, use);
-    if (!font) return std::unexpected(font.error());
-    if (!*font) continue;
-    auto descriptor = dictionary_of(**font, "FontDescriptor");
-    if (!descriptor) return std::unexpected(descriptor.error());
-    if (!*descriptor) continue;
-    auto stream = stream_of(**descriptor, "FontFile");
-    if (!stream) return std::unexpected(stream.error());
-    if (!*stream) continue;
-    auto program = type1_program(**stream);
+    auto embedded = embedded_type1_program(use, false);
+    if (!embedded) return std::unexpected(embedded.error());
+    if (!*embedded) continue;
+    const reader::Object& font = (*embedded)->font;
+    auto program = type1_program((*embedded)->stream);
     if (!program) return std::unexpected(program.error());
     if ((*program)->char_names.empty()) continue;
-    auto encoding = simple_font_encoding(document_, **font, depth_);
+    auto encoding = simple_font_encoding(document_, font, depth_);
     if (!encoding) return std::unexpected(encoding.error());
-    auto widths = simple_widths(document_, depth_, **font);
+    auto widths = simple_widths(document_, depth_, font);
     if (!widths) return std::unexpected(widths.error());
     for (std::uint8_t byte : use.unique_shown_bytes) {
       std::string_view name = ".notdef";
@@ -433,22 +442,17 @@ Result<void> Scanner::inspect_rendered_type3_glyphs() {
 Result<void> Scanner::inspect_rendered_cff_type1_glyphs() {
   for (const auto& [key, use] : uses_) {
     if (!is_simple_type1(use) || use.unique_shown_bytes.empty()) continue;
-    auto font = font_dictionary(document_, depth_, use);
-    if (!font) return std::unexpected(font.error());
-    if (!*font) continue;
-    auto descriptor = dictionary_of(**font, "FontDescriptor");
-    if (!descriptor) return std::unexpected(descriptor.error());
-    if (!*descriptor) continue;
-    auto stream = font_file3(**descriptor, "Type1C");
-    if (!stream) return std::unexpected(stream.error());
-    if (!*stream) continue;
-    auto program = cff_program(**stream);
+    auto embedded = embedded_type1_program(use, true);
+    if (!embedded) return std::unexpected(embedded.error());
+    if (!*embedded) continue;
+    const reader::Object& font = (*embedded)->font;
+    auto program = cff_program((*embedded)->stream);
     if (!program) return std::unexpected(program.error());
     if (!(*program)->parsed) continue;
     const font_programs::ParsedCffProgram& parsed = *(*program)->parsed;
-    auto encoding = simple_font_encoding(document_, **font, depth_);
+    auto encoding = simple_font_encoding(document_, font, depth_);
     if (!encoding) return std::unexpected(encoding.error());
-    auto widths = simple_widths(document_, depth_, **font);
+    auto widths = simple_widths(document_, depth_, font);
     if (!widths) return std::unexpected(widths.error());
     for (std::uint8_t byte : use.unique_shown_bytes) {
       std::optional<std::uint16_t> glyph;

@@ -157,6 +157,14 @@ class Scanner {
   Result<std::shared_ptr<const CffProgram>> cff_program(const reader::Object& stream);
   // The descriptor's /FontFile3 when it is a stream of this /Subtype.
   Result<std::optional<reader::Object>> font_file3(const reader::Object& descriptor, std::string_view subtype);
+  // A simple font's dictionary and the program stream its descriptor
+  // holds: /FontFile, or with `cff` a /FontFile3 of /Subtype /Type1C.
+  // Nothing when the font, its descriptor or the stream is missing.
+  struct EmbeddedProgram {
+    reader::Object font;
+    reader::Object stream;
+  };
+  Result<std::optional<EmbeddedProgram>> embedded_type1_program(const FontUse& use, bool cff);
   Result<CidToGidMap> resolve_cid_to_gid_map(const reader::Object& cid_font);
   Result<double> type3_glyph_width(const reader::Object& char_proc);
   Result<void> inspect_rendered_cff_cidfont_glyphs(const FontUse& use, const reader::Object& cid_font);
