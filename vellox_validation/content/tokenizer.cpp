@@ -132,25 +132,6 @@ std::string_view ContentTokenizer::skip_inline_image_data() {
   return bytes_.substr(std::min(start, size));
 }
 
-std::string decode_pdf_name(std::string_view raw) {
-  std::string out;
-  if (raw.find('#') == std::string_view::npos) return std::string(raw);
-  out.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '#' && i + 2 < raw.size()) {
-      int high = hex_value(static_cast<std::uint8_t>(raw[i + 1]));
-      int low = hex_value(static_cast<std::uint8_t>(raw[i + 2]));
-      if (high >= 0 && low >= 0) {
-        out.push_back(static_cast<char>(high << 4 | low));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(raw[i]);
-  }
-  return out;
-}
-
 void decode_literal_string(std::string_view raw, std::string& out) {
   const std::size_t size = raw.size();
   for (std::size_t i = 0; i < size; ++i) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vellox_validation/core/pdf_text.hpp"
+
 namespace vellox::content_support {
 
 enum class ContentTokenKind : std::uint8_t {
@@ -62,7 +64,7 @@ class ContentTokenizer {
 
 // Names: number-sign escapes decoded (#20 -> space); a '#' not followed by
 // two hex digits stays as it is.
-std::string decode_pdf_name(std::string_view raw);
+using vellox::decode_pdf_name;
 // Literal strings: the escapes of ISO 32000-1, 7.3.4.2, and end-of-line
 // normalisation. Appends to `out`.
 void decode_literal_string(std::string_view raw, std::string& out);

@@ -19,6 +19,8 @@
 #include <mutex>
 #include <new>
 
+#include "vellox_validation/core/pdf_text.hpp"
+
 namespace vellox::reader {
 
 static_assert(sizeof(QPDFObjectHandle) <= 16 && alignof(QPDFObjectHandle) <= 8,
@@ -1165,13 +1167,13 @@ class Glance {
           break;
         case Kind::Name: {
           if (depth != 1) break;
-          std::string spelled;
-          const std::string_view name = decoded(token.text, spelled);
+          std::string storage;
+          const std::string_view name = spelled(token.text, storage);
           if (contains(query.keys, name)) return true;
           if (!query.types.empty() && name == "Type") {
             Token value = next();
-            std::string value_spelled;
-            if (value.kind == Kind::Name && contains(query.types, decoded(value.text, value_spelled))) return true;
+            std::string value_storage;
+            if (value.kind == Kind::Name && contains(query.types, spelled(value.text, value_storage))) return true;
             // An integer may start a reference to a wanted name.
             if (value.kind == Kind::Word && !value.text.empty() &&
                 (std::isdigit(static_cast<unsigned char>(value.text.front())) || value.text.front() == '+')) {
@@ -1204,25 +1206,11 @@ class Glance {
   static bool contains(const std::vector<std::string_view>& list, std::string_view name) {
     return std::find(list.begin(), list.end(), name) != list.end();
   }
-  // A name with its #xx escapes decoded (a # without two hex digits stays
-  // as it is); `storage` holds the decoded text when there was any escape.
-  static std::string_view decoded(std::string_view name, std::string& storage) {
+  // A name as spelled once its # escapes are decoded (most names have none
+  // and are used as written); `storage` holds the decoded text.
+  static std::string_view spelled(std::string_view name, std::string& storage) {
     if (name.find('#') == std::string_view::npos) return name;
-    auto hex = [](char c) -> int {
-      if (c >= '0' && c <= '9') return c - '0';
-      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-      return -1;
-    };
-    storage.clear();
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      if (name[i] == '#' && i + 2 < name.size() && hex(name[i + 1]) >= 0 && hex(name[i + 2]) >= 0) {
-        storage.push_back(static_cast<char>(hex(name[i + 1]) * 16 + hex(name[i + 2])));
-        i += 2;
-      } else {
-        storage.push_back(name[i]);
-      }
-    }
+    storage = decode_pdf_name(name);
     return storage;
   }
   static bool is_number(std::string_view text, std::uint64_t expected) {
