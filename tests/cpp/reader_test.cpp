@@ -301,7 +301,9 @@ TEST(ReaderObjectStreams, TypeQuestionsAreAnsweredWithoutMissingAnyCandidate) {
     auto bytes = file.bytes();
     auto document = Document::load(std::span<const std::uint8_t>(bytes));
     ASSERT_TRUE(document) << c.body;
-    EXPECT_EQ(document->may_be_dictionary_of_type(PdfObjectId{3, 0}, {"Sig", "Font"}), c.may_be_font) << c.body;
+    reader::ObjectQuery types;
+    types.types = {"Sig", "Font"};
+    EXPECT_EQ(document->may_match(PdfObjectId{3, 0}, types), c.may_be_font) << c.body;
     // Whatever is not a candidate really is not one.
     if (!c.may_be_font) {
       auto object = document->object(PdfObjectId{3, 0});
@@ -364,12 +366,14 @@ TEST(ReaderObjectQueries, ObjectsOutsideObjectStreamsAreAnsweredFromTheirBytes) 
     auto document = Document::load(std::span<const std::uint8_t>(bytes));
     ASSERT_TRUE(document) << c.body;
     const PdfObjectId id{3, 0};
+    reader::ObjectQuery font;
+    font.types = {"Font"};
     reader::ObjectQuery keys;
     keys.keys = {"AF", "EF"};
     reader::ObjectQuery sig_or_stream;
     sig_or_stream.types = {"Sig"};
     sig_or_stream.streams = true;
-    EXPECT_EQ(document->may_be_dictionary_of_type(id, {"Font"}), c.may_be_font) << c.body;
+    EXPECT_EQ(document->may_match(id, font), c.may_be_font) << c.body;
     EXPECT_EQ(document->may_match(id, keys), c.may_have_key) << c.body;
     EXPECT_EQ(document->may_match(id, sig_or_stream), c.may_be_sig_or_stream) << c.body;
 

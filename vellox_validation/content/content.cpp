@@ -1040,20 +1040,23 @@ Result<void> Executor::dispatch(StreamRun& run, std::string_view op, std::span<c
     case Op::Quote:
     case Op::DoubleQuote:
     case Op::TJ: {
+      if (kind == Op::TJ) {
+        if (operands.empty() || operands.back().kind != ContentTokenKind::CloseArray) return {};
+      } else {
+        const std::size_t needed = kind == Op::DoubleQuote ? 3 : 1;
+        if (operands.size() != needed || !is_string_operand(operands.back())) return {};
+      }
       // The buffer is lent out for this operator; a Type 3 glyph shown from
       // inside finds it taken and uses its own.
       std::string shown = std::move(shown_buffer_);
       shown.clear();
       if (kind == Op::TJ) {
-        if (operands.empty() || operands.back().kind != ContentTokenKind::CloseArray) return {};
         std::size_t open = operands.size() - 1;
         while (open > 0 && operands[open].kind != ContentTokenKind::OpenArray) --open;
         for (std::size_t i = open; i < operands.size(); ++i) {
           if (is_string_operand(operands[i])) append_string_operand(operands[i], shown);
         }
       } else {
-        const std::size_t needed = kind == Op::DoubleQuote ? 3 : 1;
-        if (operands.size() != needed || !is_string_operand(operands.back())) return {};
         append_string_operand(operands.back(), shown);
       }
       auto shown_done = show_text(run, shown);

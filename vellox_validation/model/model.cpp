@@ -197,8 +197,10 @@ Result<FontSummary> summarize_fonts(const reader::Document& document, const Safe
   FontSummary fonts;
   // Every object is looked at once: parse them afresh instead of having the
   // reader keep them all.
+  reader::ObjectQuery query;
+  query.types = {"Font"};
   for (const auto& entry : document.xref_entries()) {
-    if (!document.may_be_dictionary_of_type(entry.id, {"Font"})) continue;
+    if (!document.may_match(entry.id, query)) continue;
     auto object = document.transient_object(entry.id);
     if (!object) continue;
     auto dictionary = dictionary_based(*object);

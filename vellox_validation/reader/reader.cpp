@@ -1307,12 +1307,6 @@ class Glance {
 
 }  // namespace
 
-bool Document::may_be_dictionary_of_type(PdfObjectId id, std::initializer_list<std::string_view> types) const {
-  ObjectQuery query;
-  query.types.assign(types.begin(), types.end());
-  return may_match(id, query);
-}
-
 bool Document::may_match(PdfObjectId id, const ObjectQuery& query) const {
   auto index = table_index(impl_->xref, id);
   if (!index) return true;

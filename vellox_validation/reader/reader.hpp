@@ -228,13 +228,10 @@ class Document {
   std::optional<Object> walked_object(PdfObjectId id) const;
   // The table has the object and it is not missing as described above.
   bool contains(PdfObjectId id) const;
-  // False only when the object is surely not a dictionary whose /Type is
-  // one of `types`. Answered from the object's stored tokens, without
-  // building it; damaged or unusual bytes answer true. For walks that look
-  // for a few kinds of dictionary among every object.
-  bool may_be_dictionary_of_type(PdfObjectId id, std::initializer_list<std::string_view> types) const;
-  // The same for a query: false only when the object is surely none of
-  // what the query asks for.
+  // False only when the object is surely none of what the query asks for.
+  // Answered from the object's stored tokens, without building it; damaged
+  // or unusual bytes answer true. For walks that look for a few kinds of
+  // dictionary among every object.
   bool may_match(PdfObjectId id, const ObjectQuery& query) const;
   // In-use and compressed entries in ascending identity order. The reader
   // does not keep free entries. Entries of missing objects stay listed.
